@@ -1,0 +1,159 @@
+/*
+ * ambrel.h - the public interface of the Ambrel display-colour library.
+ *
+ * A host loads the library, opens a context with Ambrel_Open, runs numbered
+ * computations with CCTAPI, applies reading presets with Ambrel_Setting and
+ * Ambrel_ResetAll, and reads results straight out of DisplayColorContext.
+ * The record is an ABI: every offset below is fixed and checked at compile time.
+ */
+#ifndef AMBREL_AMBREL_H
+#define AMBREL_AMBREL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(AMBREL_BUILDING_LIBRARY)
+#    define AMBREL_API __declspec(dllexport)
+#  else
+#    define AMBREL_API __declspec(dllimport)
+#  endif
+#  define AMBREL_CALL __cdecl
+#else
+#  if defined(AMBREL_BUILDING_LIBRARY)
+#    define AMBREL_API __attribute__((visibility("default")))
+#  else
+#    define AMBREL_API
+#  endif
+#  define AMBREL_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------- shared types */
+
+/* CIE tristimulus value. */
+typedef struct XYZ {
+    double X;
+    double Y;
+    double Z;
+} XYZ;
+
+/* CIE 1931 chromaticity. */
+typedef struct Chromaticity {
+    double x;
+    double y;
+} Chromaticity;
+
+/* Red, green and blue factors by which ramp input indices are multiplied. */
+typedef struct GainTriple {
+    double red;
+    double green;
+    double blue;
+} GainTriple;
+
+enum { AMBREL_RAMP_PLANES = 3, AMBREL_RAMP_LEVELS = 256 };
+
+/* Planes red, green, blue; entry i of a plane is the output level for input i. */
+typedef struct ColorRamp {
+    uint16_t plane[AMBREL_RAMP_PLANES][AMBREL_RAMP_LEVELS];
+} ColorRamp;
+
+/* ------------------------------------------------------------------ the record */
+
+typedef struct DisplayColorContext {
+    int32_t apiVersion;          /*    0 */
+    int32_t statusFlags;         /*    4 */
+    double strength;             /*    8 */
+    XYZ redXYZ;                  /*   16 */
+    XYZ greenXYZ;                /*   40 */
+    XYZ blueXYZ;                 /*   64 */
+    XYZ whiteXYZ;                /*   88 */
+    uint8_t reserved0[96];       /*  112 */
+    int32_t absoluteTargets;     /*  208 */
+    ColorRamp baseRamp;          /*  212 */
+    ColorRamp outputRamp;        /* 1748 */
+    uint8_t reserved1[4];        /* 3284: puts the gain triples on 8-byte boundaries */
+    GainTriple warmGains;        /* 3288 */
+    GainTriple coolGains;        /* 3312 */
+    GainTriple neutralGains;     /* 3336 */
+    GainTriple strongReaderGains;/* 3360 */
+    GainTriple mildReaderGains;  /* 3384 */
+} DisplayColorContext;           /* 3408 */
+
+#ifdef __cplusplus
+#  define AMBREL_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#else
+#  define AMBREL_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+AMBREL_STATIC_ASSERT(sizeof(XYZ) == 24, "XYZ is three doubles");
+AMBREL_STATIC_ASSERT(sizeof(GainTriple) == 24, "GainTriple is three doubles");
+AMBREL_STATIC_ASSERT(sizeof(ColorRamp) == 1536, "ColorRamp is 3 x 256 x 16 bits");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, apiVersion) == 0, "apiVersion");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, statusFlags) == 4, "statusFlags");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, strength) == 8, "strength");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, redXYZ) == 16, "redXYZ");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, greenXYZ) == 40, "greenXYZ");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, blueXYZ) == 64, "blueXYZ");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, whiteXYZ) == 88, "whiteXYZ");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, reserved0) == 112, "reserved0");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, absoluteTargets) == 208, "absoluteTargets");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, baseRamp) == 212, "baseRamp");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, outputRamp) == 1748, "outputRamp");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, reserved1) == 3284, "reserved1");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, warmGains) == 3288, "warmGains");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, coolGains) == 3312, "coolGains");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, neutralGains) == 3336, "neutralGains");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, strongReaderGains) == 3360, "strongReaderGains");
+AMBREL_STATIC_ASSERT(offsetof(DisplayColorContext, mildReaderGains) == 3384, "mildReaderGains");
+AMBREL_STATIC_ASSERT(sizeof(DisplayColorContext) == 3408, "DisplayColorContext is 3408 bytes");
+
+/* ------------------------------------------------------------ codes and bits */
+
+/* Result codes. */
+enum {
+    AMBREL_OK = 0,
+    AMBREL_REFUSED = -1,          /* refused input */
+    AMBREL_NO_PROFILE = -2,       /* no acceptable profile could be read */
+    AMBREL_FOREIGN_PROFILE = -3,  /* the profile is not the maker's */
+    AMBREL_MISSING_TAG = -4,      /* a colorant or white-point tag is missing */
+    AMBREL_DRIVER_REFUSED = -11   /* the driver refused the settings read */
+};
+
+/* Where Ambrel_Open's characterisation came from (its source out-value). */
+enum {
+    AMBREL_SOURCE_FOLDER = 0,
+    AMBREL_SOURCE_FILE = 1,
+    AMBREL_SOURCE_DEFAULTS = 2,
+    AMBREL_SOURCE_NONE = -1
+};
+
+/* Bits of statusFlags. */
+enum {
+    TargetOutsideGamut = 0x1,
+    CctBelowRange = 0x2,
+    CctAboveRange = 0x4,
+    EstimateBelowRange = 0x8,
+    EstimateAboveRange = 0x10
+};
+
+/* CCTAPI command 0 stores this in apiVersion. */
+enum { AMBREL_API_VERSION = 0x301 };
+
+/* ----------------------------------------------------------------- exports */
+
+AMBREL_API DisplayColorContext* AMBREL_CALL Ambrel_Open(const char* path, int32_t* source);
+AMBREL_API int32_t AMBREL_CALL Ambrel_Close(DisplayColorContext* context);
+AMBREL_API int32_t AMBREL_CALL Ambrel_GetErrorType(void);
+AMBREL_API int32_t AMBREL_CALL Ambrel_Setting(DisplayColorContext* context, int32_t mode);
+AMBREL_API int32_t AMBREL_CALL Ambrel_ResetAll(void);
+AMBREL_API int32_t AMBREL_CALL CCTAPI(int32_t command, DisplayColorContext* context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* AMBREL_AMBREL_H */

@@ -1,0 +1,87 @@
+#include "colorimetry/ramp_synthesis.h"
+
+#include "colorimetry/ramp_resample.h"
+#include "colorimetry/white_point_solver.h"
+
+namespace ambrel {
+namespace {
+
+// Brightened variants: a = (i * factor) * boost, held at the top of the ramp.
+void ScaleRampClamped(ColorRamp& destination, const double factor[AMBREL_RAMP_PLANES],
+                      double boost, const ColorRamp& source) {
+    for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
+        for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+            double a = (i * factor[c]) * boost;
+            if (a > 255.0) a = 255.0;
+            destination.plane[c][i] = source.plane[c][RampIndex(a)];
+        }
+    }
+}
+
+}  // namespace
+
+GainTriple LerpGains(double factor, const GainTriple& near, const GainTriple& far) {
+    double a = factor;
+    if (factor > 1.0) {
+        a = 1.0;
+    } else if (factor < 0.0) {
+        a = 0.0;
+    }
+    return GainTriple{near.red * (1.0 - a) + far.red * a,
+                      near.green * (1.0 - a) + far.green * a,
+                      near.blue * (1.0 - a) + far.blue * a};
+}
+
+void BlendGainsAndResample(double factor, const GainTriple& near, const GainTriple& far,
+                           ColorRamp& destination, const ColorRamp& source) {
+    GainTriple gains;
+    if (factor == 1.0) {
+        gains = far;
+    } else if (factor == 0.0) {
+        gains = near;
+    } else {
+        gains = LerpGains(factor, near, far);
+    }
+    ResampleRamp(destination, gains, source);
+}
+
+int32_t BlendRampByStrength(DisplayColorContext& context) {
+    const double s = context.strength;
+    if (s > 1.5 || s < 0.5) return AMBREL_REFUSED;
+    const double t = (s - 1.0) * 2.0;
+    if (t > 0.0) {
+        BlendGainsAndResample(t, context.neutralGains, context.coolGains, context.outputRamp,
+                              context.baseRamp);
+    } else if (t < 0.0) {
+        BlendGainsAndResample(-t, context.neutralGains, context.warmGains, context.outputRamp,
+                              context.baseRamp);
+    } else if (context.absoluteTargets != 0) {
+        ResampleRamp(context.outputRamp, context.neutralGains, context.baseRamp);
+    } else {
+        context.outputRamp = context.baseRamp;
+    }
+    return 0;
+}
+
+int32_t BuildBoostedWarmRamp(DisplayColorContext& context) {
+    const GainTriple g = SolveWhitePointGains(
+        context.redXYZ, context.greenXYZ, context.blueXYZ, context.whiteXYZ, FixedChromaticity,
+        Chromaticity{0.3418, 0.3757}, 0, 0, nullptr, nullptr, nullptr);
+    const double gains[AMBREL_RAMP_PLANES] = {g.red, g.green, g.blue};
+    ScaleRampClamped(context.outputRamp, gains, 1.05, context.baseRamp);
+    return 0;
+}
+
+int32_t BuildBoostedNeutralRamp(DisplayColorContext& context) {
+    double k[AMBREL_RAMP_PLANES] = {1.1, 1.1, 1.1};
+    if (context.absoluteTargets != 0) {
+        k[0] = context.neutralGains.red * 1.1;
+        k[1] = context.neutralGains.green * 1.1;
+        k[2] = context.neutralGains.blue * 1.1;
+    }
+    // Boost 1.0 keeps a = i * k exactly.
+    ScaleRampClamped(context.outputRamp, k, 1.0, context.baseRamp);
+    return 0;
+}
+
+}  // namespace ambrel

@@ -1,0 +1,157 @@
+#include "colorimetry/white_point_solver.h"
+
+#include <cmath>
+
+#include "colorimetry/cct_conversions.h"
+#include "colorimetry/ramp_resample.h"
+#include "colorimetry/warning_flags.h"
+
+namespace ambrel {
+namespace {
+
+constexpr double kEncodingExponent = 0.45454545454545453;  // nearest double to 1/2.2
+constexpr int32_t kCctStep = 50;
+
+bool AllPositive(const XYZ& v) { return v.X > 0.0 && v.Y > 0.0 && v.Z > 0.0; }
+
+}  // namespace
+
+bool IsInsidePrimaryTriangle(const Chromaticity& red, const Chromaticity& green,
+                             const Chromaticity& blue, const Chromaticity& target) {
+    const double xr = red.x - target.x, yr = red.y - target.y;
+    const double xg = green.x - target.x, yg = green.y - target.y;
+    const double xb = blue.x - target.x, yb = blue.y - target.y;
+    const double c1 = xr * yg - xg * yr;
+    const double c2 = xg * yb - yg * xb;
+    const double c3 = yr * xb - xr * yb;
+    // Either winding; an edge or a corner is outside.
+    return (c1 > 0.0 && c2 > 0.0 && c3 > 0.0) || (c1 < 0.0 && c2 < 0.0 && c3 < 0.0);
+}
+
+GainTriple ComputeChannelGains(const Chromaticity& red, const Chromaticity& green,
+                               const Chromaticity& blue, const Chromaticity& target,
+                               double redLuminance, double greenLuminance,
+                               double blueLuminance) {
+    const double dxR = (target.x - red.x) / red.y, dyR = (target.y - red.y) / red.y;
+    const double dxG = (target.x - green.x) / green.y, dyG = (target.y - green.y) / green.y;
+    const double dxB = (target.x - blue.x) / blue.y, dyB = (target.y - blue.y) / blue.y;
+
+    const double wR = dyB * dxG - dxB * dyG;
+    const double wG = dxB * dyR - dyB * dxR;
+    const double wB = dyG * dxR - dxG * dyR;
+    const double s = (wG + wR) + wB;
+    const double kR = wR / s, kG = wG / s, kB = wB / s;
+
+    // White luminance at which each primary reaches full output; the lowest limits.
+    const double lR = redLuminance / kR, lG = greenLuminance / kG, lB = blueLuminance / kB;
+    double m = lR;
+    if (lR > lG) m = lG;
+    if (lB < m) m = lB;
+
+    GainTriple gains;
+    gains.red = std::pow((kR * m) / redLuminance, kEncodingExponent);
+    gains.green = std::pow((kG * m) / greenLuminance, kEncodingExponent);
+    gains.blue = std::pow((kB * m) / blueLuminance, kEncodingExponent);
+    if (lR == m) {
+        gains.red = 1.0;
+    } else if (lG == m) {
+        gains.green = 1.0;
+    } else {
+        gains.blue = 1.0;
+    }
+    return gains;
+}
+
+GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blue,
+                                const XYZ& white, TargetMode mode,
+                                const Chromaticity& fixedTarget, int32_t cctOffset,
+                                int32_t absoluteCct, const ColorRamp* sourceRamp,
+                                ColorRamp* destinationRamp, WhitePointSolution* solution) {
+    WhitePointSolution s{};
+    s.redChromaticity = ChromaticityFromXYZ(red);
+    s.redLuminance = red.Y;
+    s.greenChromaticity = ChromaticityFromXYZ(green);
+    s.greenLuminance = green.Y;
+    s.blueChromaticity = ChromaticityFromXYZ(blue);
+    s.blueLuminance = blue.Y;
+    s.whiteChromaticity = ChromaticityFromXYZ(white);
+
+    switch (mode) {
+        case RelativeCct:
+            s.referenceCct = EstimateCct(s.whiteChromaticity);
+            s.currentCct = s.referenceCct + cctOffset;
+            s.target = TargetWhiteFromCct(s.currentCct);
+            break;
+        case AbsoluteCct:
+            s.currentCct = absoluteCct;
+            s.target = TargetWhiteFromCct(absoluteCct);
+            break;
+        case FixedChromaticity:
+        default:
+            s.target = fixedTarget;
+            break;
+    }
+
+    const auto inside = [&s]() {
+        return IsInsidePrimaryTriangle(s.redChromaticity, s.greenChromaticity,
+                                       s.blueChromaticity, s.target);
+    };
+    while (!inside()) {
+        RaiseWarning(TargetOutsideGamut);
+        // The walk toward the panel's own temperature is defined only relative
+        // to it; once it has arrived there (or has nothing to walk along), the
+        // panel white itself is the target: "leave the white where it is".
+        if (mode != RelativeCct || s.currentCct == s.referenceCct) {
+            s.target = s.whiteChromaticity;
+            break;
+        }
+        if (s.currentCct > s.referenceCct) {
+            s.currentCct -= kCctStep;
+            if (s.currentCct < s.referenceCct) s.currentCct = s.referenceCct;
+        } else {
+            s.currentCct += kCctStep;
+            if (s.currentCct > s.referenceCct) s.currentCct = s.referenceCct;
+        }
+        s.target = TargetWhiteFromCct(s.currentCct);
+    }
+
+    const GainTriple gains =
+        ComputeChannelGains(s.redChromaticity, s.greenChromaticity, s.blueChromaticity, s.target,
+                            s.redLuminance, s.greenLuminance, s.blueLuminance);
+    if (sourceRamp != nullptr && destinationRamp != nullptr) {
+        ResampleRamp(*destinationRamp, gains, *sourceRamp);
+    }
+    if (solution != nullptr) *solution = s;
+    return gains;
+}
+
+int32_t PrepareGains(DisplayColorContext& context) {
+    // "Not positive" also refuses NaN, which a host may have written.
+    if (!AllPositive(context.redXYZ) || !AllPositive(context.greenXYZ) ||
+        !AllPositive(context.blueXYZ) || !AllPositive(context.whiteXYZ)) {
+        return AMBREL_REFUSED;
+    }
+    const XYZ& r = context.redXYZ;
+    const XYZ& g = context.greenXYZ;
+    const XYZ& b = context.blueXYZ;
+    const XYZ& w = context.whiteXYZ;
+    const Chromaticity none{0.0, 0.0};
+    if (context.absoluteTargets != 0) {
+        context.warmGains = SolveWhitePointGains(r, g, b, w, AbsoluteCct, none, 0, 5500,
+                                                 nullptr, nullptr, nullptr);
+        context.coolGains = SolveWhitePointGains(r, g, b, w, AbsoluteCct, none, 0, 7500,
+                                                 nullptr, nullptr, nullptr);
+        context.neutralGains = SolveWhitePointGains(r, g, b, w, FixedChromaticity,
+                                                    Chromaticity{0.3127, 0.329}, 0, 0,
+                                                    nullptr, nullptr, nullptr);
+    } else {
+        context.warmGains = SolveWhitePointGains(r, g, b, w, RelativeCct, none, -1000, 0,
+                                                 nullptr, nullptr, nullptr);
+        context.coolGains = SolveWhitePointGains(r, g, b, w, RelativeCct, none, 1000, 0,
+                                                 nullptr, nullptr, nullptr);
+        context.neutralGains = GainTriple{1.0, 1.0, 1.0};
+    }
+    return 0;
+}
+
+}  // namespace ambrel

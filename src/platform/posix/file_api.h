@@ -1,0 +1,13 @@
+// File attributes, for the POSIX build.
+#pragma once
+
+#include "platform/posix/win_types.h"
+
+#define INVALID_FILE_ATTRIBUTES ((DWORD)0xFFFFFFFFu)
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+
+DWORD WINAPI GetFileAttributesA(LPCSTR fileName);

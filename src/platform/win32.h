@@ -1,0 +1,16 @@
+// The one seam between the library and the operating system: the subset of
+// Win32, COM, OLE Automation and WMI that the library calls, under their
+// Windows names. A Windows build takes them from the real headers; elsewhere
+// our own layer in posix/ stands in for them.
+#pragma once
+
+#if defined(_WIN32)
+#  include <windows.h>
+#  include <objbase.h>
+#  include <oleauto.h>
+#  include <wbemidl.h>
+#else
+#  include "platform/posix/win_types.h"
+#  include "platform/posix/com_api.h"
+#  include "platform/posix/file_api.h"
+#endif
