@@ -1,10 +1,69 @@
 #!/usr/bin/env bash
-# Sets everything up, builds with warnings as errors, and passes every test.
+# Sets everything up, builds with warnings as errors, and passes every test:
+#   build     the regular build and the whole suite
+#   sanitize  the whole suite again under AddressSanitizer and UBSan
+#   valgrind  the host-level suite under Valgrind memcheck
+#   fuzz      each libFuzzer target for a minute under ASan and UBSan
+# With no arguments every stage runs, in that order; name stages to run only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs="$(nproc)"
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(build sanitize valgrind fuzz)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_WERROR=ON
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# Halt on the first report of either sanitizer, leaks included.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+banner() { printf '\n=== %s ===\n' "$*"; }
+
+stage_build() {
+    banner "build and test"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_WERROR=ON
+    cmake --build build -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$jobs"
+}
+
+stage_sanitize() {
+    banner "test under ASan and UBSan"
+    # g++ needs its own sanitizer runtimes; without them the same build goes to clang.
+    local compilers=()
+    if [ ! -e "$(g++ -print-file-name=libasan.so)" ] || [ ! -e "$(g++ -print-file-name=libubsan.so)" ]; then
+        echo "g++ has no libasan/libubsan here; building the sanitizer stage with clang"
+        compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    fi
+    # Benchmarks and the tool add nothing the suite does not already run.
+    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_WERROR=ON \
+        -DAMBREL_SANITIZE=ON -DAMBREL_BUILD_BENCHMARKS=OFF -DAMBREL_BUILD_TOOLS=OFF \
+        "${compilers[@]}"
+    cmake --build build-sanitize -j"$jobs"
+    ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+}
+
+stage_valgrind() {
+    banner "host suite under Valgrind memcheck"
+    [ -x build/tests/ambrel_host_tests ] || stage_build
+    # The host suite loads libambrel.so as a host does, so this checks the
+    # library itself; the unit suite adds nothing but run time. Tests that
+    # repeat a step many times read AMBREL_TEST_UNDER_VALGRIND and do fewer rounds.
+    AMBREL_TEST_UNDER_VALGRIND=1 valgrind --tool=memcheck --leak-check=full \
+        --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
+        --error-exitcode=1 build/tests/ambrel_host_tests
+}
+
+stage_fuzz() {
+    banner "fuzz targets, 60 seconds each"
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DAMBREL_WERROR=ON -DAMBREL_BUILD_FUZZERS=ON -DAMBREL_BUILD_TESTS=OFF \
+        -DAMBREL_BUILD_BENCHMARKS=OFF -DAMBREL_BUILD_TOOLS=OFF
+    cmake --build build-fuzz -j"$jobs" --target ambrel_fuzzers
+    bash fuzz/run_fuzzers.sh build-fuzz/fuzz 60
+}
+
+for stage in "${stages[@]}"; do
+    case "$stage" in
+        build | sanitize | valgrind | fuzz) "stage_$stage" ;;
+        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz)" >&2; exit 2 ;;
+    esac
+done

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs every fuzz target built in <dir> for <seconds> each under ASan and
+# UBSan, from the written seeds and the inputs that once reproduced a fault.
+# Any crash, sanitizer report, leak, or input slower than one second fails.
+set -euo pipefail
+dir="${1:?usage: run_fuzzers.sh <fuzz build dir> <seconds> [target...]}"
+seconds="${2:?usage: run_fuzzers.sh <fuzz build dir> <seconds> [target...]}"
+shift 2
+here="$(cd "$(dirname "$0")" && pwd)"
+corpus="$here/corpus-run"
+artifacts="$dir/artifacts"
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || mapfile -t targets < "$dir/fuzz_targets.txt"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1}:detect_leaks=1"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+
+mkdir -p "$corpus" "$artifacts"
+if [ -x "$dir/fuzz_seed_writer" ]; then
+    "$dir/fuzz_seed_writer" "$corpus"
+fi
+
+for target in "${targets[@]}"; do
+    if [ ! -x "$dir/$target" ]; then
+        echo "missing fuzz target $dir/$target" >&2
+        exit 1
+    fi
+    mkdir -p "$corpus/$target"
+    inputs=("$corpus/$target")
+    [ -d "$here/regressions/$target" ] && inputs+=("$here/regressions/$target")
+    echo "--- $target: ${seconds}s"
+    "$dir/$target" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+        -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+        "${inputs[@]}"
+done
