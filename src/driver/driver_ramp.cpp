@@ -33,7 +33,7 @@ int32_t SendDriverRamp(const ColorRamp& ramp, int32_t presetLevel) {
 
     BYTE* blockBytes = reinterpret_cast<BYTE*>(&block);
     const int32_t blockSize = static_cast<int32_t>(sizeof block);
-    int32_t status = 0;
+    int32_t status = 0;  // a driver that succeeds without writing it is taken at its HRESULT
     const HRESULT read = driver.ReadSettingsBlock(&kDriverSettingsBlockId, blockSize,
                                                   blockBytes, &status);
     if (FAILED(read) || status != 0) return AMBREL_DRIVER_REFUSED;
