@@ -79,7 +79,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE ReadSettingsBlock(const GUID* blockId, int32_t size, BYTE* block,
                                                 int32_t* status) override {
-        server_.calls.push_back(SettingsCall(DriverMethod::ReadSettingsBlock, 43, blockId, size, block));
+        server_.calls.push_back(
+            SettingsCall(DriverMethod::ReadSettingsBlock, 43, blockId, size, block));
         const FakeDriverScript& s = server_.script;
         if (SUCCEEDED(s.readResult) && s.readStatus == 0 && block != nullptr && size > 0) {
             const size_t n = std::min(s.readFill.size(), static_cast<size_t>(size));
@@ -91,7 +92,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE WriteSettingsBlock(const GUID* blockId, int32_t size, BYTE* block,
                                                  int32_t* status) override {
-        server_.calls.push_back(SettingsCall(DriverMethod::WriteSettingsBlock, 44, blockId, size, block));
+        server_.calls.push_back(
+            SettingsCall(DriverMethod::WriteSettingsBlock, 44, blockId, size, block));
         if (status != nullptr) *status = server_.script.writeStatus;
         return server_.script.writeResult;
     }

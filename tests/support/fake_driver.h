@@ -17,7 +17,14 @@ namespace ambrel_test {
 inline constexpr CLSID kFakeDriverClsid = {
     0x5A3C91E2, 0x0B7D, 0x4F10, {0x9E, 0x21, 0x6C, 0x44, 0x0D, 0x8A, 0x13, 0x57}};
 
-enum class DriverMethod { LookupDisplay, WriteGammaRamp, ReadSettingsBlock, WriteSettingsBlock, Unused };
+// Unused: one of the placeholder slots, which the library never calls.
+enum class DriverMethod {
+    LookupDisplay,
+    WriteGammaRamp,
+    ReadSettingsBlock,
+    WriteSettingsBlock,
+    Unused,
+};
 
 struct DriverCall {
     DriverMethod method = DriverMethod::Unused;
