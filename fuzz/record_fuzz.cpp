@@ -116,6 +116,9 @@ void TakeHostFields(FuzzedDataProvider& in, DisplayColorContext& c) {
 // index one past a plane would stay inside the record, unseen by ASan.
 void CheckOutputRamp(const DisplayColorContext& c, const ColorRamp& before) {
     for (int p = 0; p < AMBREL_RAMP_PLANES; ++p) {
+        if (std::memcmp(c.outputRamp.plane[p], before.plane[p], sizeof before.plane[p]) == 0) {
+            continue;
+        }
         std::bitset<65536> present;
         for (uint16_t v : c.baseRamp.plane[p]) present.set(v);
         for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
