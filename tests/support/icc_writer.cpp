@@ -17,60 +17,60 @@ uint32_t Sig(const char* text) {
 
 int32_t S15(double value) { return static_cast<int32_t>(std::lround(value * 65536.0)); }
 
-void PutBe16(Bytes& out, uint16_t v) {
+void PutBe16(IccBytes& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));
 }
 
-void PutBe32(Bytes& out, uint32_t v) {
+void PutBe32(IccBytes& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-void SetBe32(Bytes& out, size_t at, uint32_t v) {
+void SetBe32(IccBytes& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
 namespace {
 
-Bytes TagStart(const char* type, uint32_t reserved = 0) {
-    Bytes out;
+IccBytes TagStart(const char* type, uint32_t reserved = 0) {
+    IccBytes out;
     PutBe32(out, Sig(type));
     PutBe32(out, reserved);
     return out;
 }
 
-void PadTo4(Bytes& out) {
+void PadTo4(IccBytes& out) {
     while (out.size() % 4 != 0) out.push_back(0);
 }
 
 }  // namespace
 
-Bytes XyzTag(double X, double Y, double Z) { return XyzTagRaw({{S15(X), S15(Y), S15(Z)}}); }
+IccBytes XyzTag(double X, double Y, double Z) { return XyzTagRaw({{S15(X), S15(Y), S15(Z)}}); }
 
-Bytes XyzTagRaw(const std::vector<std::array<int32_t, 3>>& numbers) {
-    Bytes out = TagStart("XYZ ");
+IccBytes XyzTagRaw(const std::vector<std::array<int32_t, 3>>& numbers) {
+    IccBytes out = TagStart("XYZ ");
     for (const auto& n : numbers) {
         for (int32_t v : n) PutBe32(out, static_cast<uint32_t>(v));
     }
     return out;
 }
 
-Bytes CurvGammaTag(double gamma) {
-    Bytes out = TagStart("curv");
+IccBytes CurvGammaTag(double gamma) {
+    IccBytes out = TagStart("curv");
     PutBe32(out, 1);
     PutBe16(out, static_cast<uint16_t>(std::lround(gamma * 256.0)));
     return out;
 }
 
-Bytes CurvTableTag(const std::vector<uint16_t>& entries) {
-    Bytes out = TagStart("curv");
+IccBytes CurvTableTag(const std::vector<uint16_t>& entries) {
+    IccBytes out = TagStart("curv");
     PutBe32(out, static_cast<uint32_t>(entries.size()));
     for (uint16_t v : entries) PutBe16(out, v);
     return out;
 }
 
-Bytes DescTag(const std::string& text) {
-    Bytes out = TagStart("desc");
+IccBytes DescTag(const std::string& text) {
+    IccBytes out = TagStart("desc");
     PutBe32(out, static_cast<uint32_t>(text.size() + 1));
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
@@ -82,15 +82,15 @@ Bytes DescTag(const std::string& text) {
     return out;
 }
 
-Bytes TextTag(const std::string& text) {
-    Bytes out = TagStart("text");
+IccBytes TextTag(const std::string& text) {
+    IccBytes out = TagStart("text");
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
     return out;
 }
 
-Bytes RawTag(const char* type, const Bytes& body) {
-    Bytes out = TagStart(type);
+IccBytes RawTag(const char* type, const IccBytes& body) {
+    IccBytes out = TagStart(type);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -99,8 +99,8 @@ uint16_t VcgtPattern(int channel, int entry) {
     return static_cast<uint16_t>(entry * 257 - channel * 97 * (entry % 3) + channel);
 }
 
-Bytes VcgtTableTag(const VcgtTable& table) {
-    Bytes out = TagStart("vcgt", table.reserved);
+IccBytes VcgtTableTag(const VcgtTable& table) {
+    IccBytes out = TagStart("vcgt", table.reserved);
     PutBe32(out, table.gammaType);
     PutBe16(out, table.channels);
     PutBe16(out, table.entryCount);
@@ -124,8 +124,8 @@ Bytes VcgtTableTag(const VcgtTable& table) {
     return out;
 }
 
-Bytes VcgtFormulaTag(const VcgtFormula& formula) {
-    Bytes out = TagStart("vcgt", formula.reserved);
+IccBytes VcgtFormulaTag(const VcgtFormula& formula) {
+    IccBytes out = TagStart("vcgt", formula.reserved);
     PutBe32(out, 1);
     for (int c = 0; c < 3; ++c) {
         PutBe32(out, static_cast<uint32_t>(std::lround(formula.gamma[c] * 65536.0)));
@@ -135,13 +135,13 @@ Bytes VcgtFormulaTag(const VcgtFormula& formula) {
     return out;
 }
 
-Bytes WithReserved(Bytes tag, uint32_t reserved) {
+IccBytes WithReserved(IccBytes tag, uint32_t reserved) {
     SetBe32(tag, 4, reserved);
     return tag;
 }
 
-Bytes WriteIcc(const IccProfileSpec& spec) {
-    Bytes out(128, 0);
+IccBytes WriteIcc(const IccProfileSpec& spec) {
+    IccBytes out(128, 0);
     SetBe32(out, 4, spec.cmmId);
     SetBe32(out, 8, spec.version);
     SetBe32(out, 12, spec.deviceClass);
@@ -190,7 +190,7 @@ IccProfileSpec MakerProfileSpec(const MakerProfileOptions& o) {
     for (int i = 0; i < 256; ++i) {
         curve[i] = static_cast<uint16_t>(std::lround(std::pow(i / 255.0, 2.2) * 65535.0));
     }
-    auto add = [&](const char* sig, Bytes data, int linkTo = -1) {
+    auto add = [&](const char* sig, IccBytes data, int linkTo = -1) {
         for (const std::string& omitted : o.omit) {
             if (omitted == sig) return;
         }
@@ -208,13 +208,13 @@ IccProfileSpec MakerProfileSpec(const MakerProfileOptions& o) {
     add("bXYZ", XyzTag(o.blue[0], o.blue[1], o.blue[2]));
     add("rTRC", CurvTableTag(curve));
     const int trc = FindEntry(spec, "rTRC");
-    add("gTRC", trc >= 0 ? Bytes{} : CurvTableTag(curve), trc);
-    add("bTRC", trc >= 0 ? Bytes{} : CurvTableTag(curve), trc);
+    add("gTRC", trc >= 0 ? IccBytes{} : CurvTableTag(curve), trc);
+    add("bTRC", trc >= 0 ? IccBytes{} : CurvTableTag(curve), trc);
     if (o.withVcgt) add("vcgt", VcgtTableTag(o.vcgt));
     return spec;
 }
 
-Bytes MakerProfileBytes(const MakerProfileOptions& options) {
+IccBytes MakerProfileBytes(const MakerProfileOptions& options) {
     return WriteIcc(MakerProfileSpec(options));
 }
 
@@ -225,7 +225,7 @@ int FindEntry(const IccProfileSpec& spec, const char* sig) {
     return -1;
 }
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
+void WriteFile(const std::string& path, const IccBytes& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file) throw std::runtime_error("cannot write " + path);

@@ -10,28 +10,28 @@
 
 namespace ambrel_test {
 
-using Bytes = std::vector<uint8_t>;
+using IccBytes = std::vector<uint8_t>;
 
 // Four characters packed big-endian, first character in the top byte.
 uint32_t Sig(const char* text);
 // s15Fixed16Number nearest to value.
 int32_t S15(double value);
 
-void PutBe16(Bytes& out, uint16_t v);
-void PutBe32(Bytes& out, uint32_t v);
-void SetBe32(Bytes& out, size_t at, uint32_t v);
+void PutBe16(IccBytes& out, uint16_t v);
+void PutBe32(IccBytes& out, uint32_t v);
+void SetBe32(IccBytes& out, size_t at, uint32_t v);
 
 // ---------------------------------------------------------------- tag bodies
 // Each is the whole tag: type signature, reserved word, then the data.
 
-Bytes XyzTag(double X, double Y, double Z);
-Bytes XyzTagRaw(const std::vector<std::array<int32_t, 3>>& numbers);
-Bytes CurvGammaTag(double gamma);
-Bytes CurvTableTag(const std::vector<uint16_t>& entries);
-Bytes DescTag(const std::string& text);  // v2 textDescriptionType
-Bytes TextTag(const std::string& text);  // textType
+IccBytes XyzTag(double X, double Y, double Z);
+IccBytes XyzTagRaw(const std::vector<std::array<int32_t, 3>>& numbers);
+IccBytes CurvGammaTag(double gamma);
+IccBytes CurvTableTag(const std::vector<uint16_t>& entries);
+IccBytes DescTag(const std::string& text);  // v2 textDescriptionType
+IccBytes TextTag(const std::string& text);  // textType
 // Any type signature with a raw body (unknown or private types).
-Bytes RawTag(const char* type, const Bytes& body);
+IccBytes RawTag(const char* type, const IccBytes& body);
 
 struct VcgtTable {
     uint32_t reserved = 0;
@@ -44,7 +44,7 @@ struct VcgtTable {
     // a test pattern (VcgtPattern).
     std::vector<uint16_t> entries;
 };
-Bytes VcgtTableTag(const VcgtTable& table);
+IccBytes VcgtTableTag(const VcgtTable& table);
 // A distinct value for channel c, entry i, so misplaced entries show.
 uint16_t VcgtPattern(int channel, int entry);
 
@@ -55,16 +55,16 @@ struct VcgtFormula {
     double minimum[3] = {0.0, 0.0, 0.0};
     double maximum[3] = {1.0, 1.0, 1.0};
 };
-Bytes VcgtFormulaTag(const VcgtFormula& formula);
+IccBytes VcgtFormulaTag(const VcgtFormula& formula);
 
 // Sets the reserved word (bytes 4..7) of a tag.
-Bytes WithReserved(Bytes tag, uint32_t reserved);
+IccBytes WithReserved(IccBytes tag, uint32_t reserved);
 
 // ---------------------------------------------------------------- profile
 
 struct IccTagEntry {
     uint32_t signature = 0;
-    Bytes data;
+    IccBytes data;
     // Directory overrides; by default the writer places the data after the
     // previous tag, on a 4-byte boundary, and gives its true size.
     std::optional<uint32_t> offset;
@@ -91,7 +91,7 @@ struct IccProfileSpec {
     size_t trailingBytes = 0;           // zero bytes after the last tag
 };
 
-Bytes WriteIcc(const IccProfileSpec& spec);
+IccBytes WriteIcc(const IccProfileSpec& spec);
 
 // ------------------------------------------------------- the maker's profile
 
@@ -109,12 +109,12 @@ struct MakerProfileOptions {
 // A valid maker ('QALU') display profile: desc, cprt, wtpt, the three
 // colorants, one shared 256-entry curve as rTRC/gTRC/bTRC, and 'vcgt'.
 IccProfileSpec MakerProfileSpec(const MakerProfileOptions& options = {});
-Bytes MakerProfileBytes(const MakerProfileOptions& options = {});
+IccBytes MakerProfileBytes(const MakerProfileOptions& options = {});
 
 // Index of the entry with this signature in spec.tags, or -1.
 int FindEntry(const IccProfileSpec& spec, const char* sig);
 
-void WriteFile(const std::string& path, const Bytes& bytes);
+void WriteFile(const std::string& path, const IccBytes& bytes);
 
 // A fresh directory under the system's temporary folder, removed with its
 // files when the object goes.

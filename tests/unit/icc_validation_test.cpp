@@ -22,14 +22,14 @@ struct Validated {
     icValidateStatus status = icValidateOK;
 };
 
-Validated Validate(const Bytes& bytes) {
+Validated Validate(const IccBytes& bytes) {
     Validated v;
     v.status = static_cast<icValidateStatus>(99);
     v.profile.reset(ValidateIccProfileMemory(bytes.data(), bytes.size(), v.report, v.status));
     return v;
 }
 
-IccTagEntry Tag(const char* sig, Bytes data) {
+IccTagEntry Tag(const char* sig, IccBytes data) {
     IccTagEntry e;
     e.signature = Sig(sig);
     e.data = std::move(data);
@@ -44,7 +44,7 @@ IccTagEntry& Entry(IccProfileSpec& spec, const char* sig) {
 
 struct StatusCase {
     const char* name;
-    std::function<Bytes()> bytes;
+    std::function<IccBytes()> bytes;
     icValidateStatus status;
     const char* line;  // a report line the finding must produce
 };
@@ -61,7 +61,7 @@ TEST(IccValidation, MakerProfileIsValid) {
 TEST(IccValidation, EachRuleGivesItsStatus) {
     const StatusCase cases[] = {
         // Critical errors: no profile comes back.
-        {"short file", [] { Bytes b = MakerProfileBytes(); b.resize(131); return b; },
+        {"short file", [] { IccBytes b = MakerProfileBytes(); b.resize(131); return b; },
          icValidateCriticalError, "CriticalError! - Header - "},
         {"no magic", [] { auto s = Maker(); s.magic = Sig("acsq"); return WriteIcc(s); },
          icValidateCriticalError, "CriticalError! - Header - "},
@@ -189,14 +189,14 @@ TEST(IccValidation, FilesAreReadOnceAndBounded) {
     // A valid profile padded past 16 MiB is refused, from a file and from memory.
     IccProfileSpec big = Maker();
     big.trailingBytes = kMaxProfileBytes;
-    const Bytes bytes = WriteIcc(big);
+    const IccBytes bytes = WriteIcc(big);
     WriteFile(dir.File("big.icm"), bytes);
     EXPECT_EQ(ValidateIccProfile(dir.File("big.icm").c_str(), report, status), nullptr);
     EXPECT_EQ(status, icValidateCriticalError);
     EXPECT_NE(report.find("16 MiB"), std::string::npos);
     EXPECT_EQ(Validate(bytes).status, icValidateCriticalError);
 
-    WriteFile(dir.File("empty.icm"), Bytes{});
+    WriteFile(dir.File("empty.icm"), IccBytes{});
     EXPECT_EQ(ValidateIccProfile(dir.File("empty.icm").c_str(), report, status), nullptr);
     EXPECT_EQ(status, icValidateCriticalError);
 }
@@ -204,7 +204,7 @@ TEST(IccValidation, FilesAreReadOnceAndBounded) {
 // A host that uses Little CMS itself keeps its built-in 'vcgt' reader: the
 // library's handler lives in its private context only.
 TEST(IccValidation, GlobalLittleCmsKeepsItsOwnVcgtReader) {
-    const Bytes bytes = MakerProfileBytes();
+    const IccBytes bytes = MakerProfileBytes();
     Validated ours = Validate(bytes);
     ASSERT_NE(ours.profile, nullptr);
 

@@ -56,7 +56,7 @@ void ExpectIdentityRamp(const ColorRamp& ramp) {
 
 class ProfileLoader : public ::testing::Test {
 protected:
-    int32_t Load(const Bytes& bytes, DisplayColorContext& context) {
+    int32_t Load(const IccBytes& bytes, DisplayColorContext& context) {
         const std::string path = dir.File("panel.icm");
         WriteFile(path, bytes);
         return LoadPanelProfile(path.c_str(), context);
@@ -108,7 +108,7 @@ TEST_F(ProfileLoader, WithoutUsableVcgtTheRampIsIdentity) {
 
     // Another type under 'vcgt' validates with a warning and counts as absent.
     IccProfileSpec spec = MakerProfileSpec();
-    spec.tags.at(FindEntry(spec, "vcgt")).data = RawTag("qqqq", Bytes(1536, 0x11));
+    spec.tags.at(FindEntry(spec, "vcgt")).data = RawTag("qqqq", IccBytes(1536, 0x11));
     DisplayColorContext other = MarkedContext();
     ASSERT_EQ(Load(WriteIcc(spec), other), 0);
     ExpectIdentityRamp(other.baseRamp);
@@ -122,11 +122,11 @@ TEST_F(ProfileLoader, WarningsAreAcceptedAndNonComplianceRefused) {
 
     MakerProfileOptions formula;
     formula.vcgt.gammaType = 1;
-    const Bytes refusedCases[] = {
+    const IccBytes refusedCases[] = {
         MakerProfileBytes(formula),                                // NonCompliant
-        [] { Bytes b = MakerProfileBytes(); b.resize(100); return b; }(),  // CriticalError
+        [] { IccBytes b = MakerProfileBytes(); b.resize(100); return b; }(),  // CriticalError
     };
-    for (const Bytes& bytes : refusedCases) {
+    for (const IccBytes& bytes : refusedCases) {
         DisplayColorContext r = MarkedContext();
         const DisplayColorContext before = r;
         EXPECT_EQ(Load(bytes, r), -2);
@@ -159,7 +159,7 @@ TEST_F(ProfileLoader, MissingColorantOrWhiteGivesMinusFourAfterTheRamp) {
             MakerProfileOptions o;
             if (!otherType) o.omit = {sig};
             IccProfileSpec spec = MakerProfileSpec(o);
-            if (otherType) spec.tags.at(FindEntry(spec, sig)).data = RawTag("qqqq", Bytes(12, 0));
+            if (otherType) spec.tags.at(FindEntry(spec, sig)).data = RawTag("qqqq", IccBytes(12, 0));
             DisplayColorContext c = MarkedContext();
             const DisplayColorContext before = c;
             EXPECT_EQ(Load(WriteIcc(spec), c), -4);

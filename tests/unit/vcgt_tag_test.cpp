@@ -8,7 +8,7 @@
 #include "support/icc_writer.h"
 
 using namespace ambrel;
-using ambrel_test::Bytes;
+using ambrel_test::IccBytes;
 using ambrel_test::VcgtPattern;
 using ambrel_test::VcgtTable;
 using ambrel_test::VcgtTableTag;
@@ -21,7 +21,7 @@ struct ReadResult {
     size_t consumed;
 };
 
-ReadResult ReadVcgt(const Bytes& bytes, uint32_t size) {
+ReadResult ReadVcgt(const IccBytes& bytes, uint32_t size) {
     ReadResult r{false, std::make_unique<CIccTagVcgt>(), 0};
     MemoryIccReader reader(bytes.data(), bytes.size());
     r.ok = r.tag->Read(size, &reader);
@@ -29,7 +29,7 @@ ReadResult ReadVcgt(const Bytes& bytes, uint32_t size) {
     return r;
 }
 
-ReadResult ReadVcgt(const Bytes& bytes) {
+ReadResult ReadVcgt(const IccBytes& bytes) {
     return ReadVcgt(bytes, static_cast<uint32_t>(bytes.size()));
 }
 
@@ -86,7 +86,7 @@ TEST(VcgtTag, EveryEntrySizeButOneReadsTwoBytes) {
         SCOPED_TRACE(entrySize);
         VcgtTable table;
         table.entrySize = 2;  // the writer's two-byte form
-        Bytes bytes = VcgtTableTag(table);
+        IccBytes bytes = VcgtTableTag(table);
         bytes[16] = static_cast<uint8_t>(entrySize >> 8);
         bytes[17] = static_cast<uint8_t>(entrySize);
         ReadResult r = ReadVcgt(bytes);
@@ -129,7 +129,7 @@ TEST(VcgtTag, ChannelCountDecidesThePlanesFilled) {
 
     VcgtTable none;
     none.channels = 0;
-    Bytes noneBytes = VcgtTableTag(none);
+    IccBytes noneBytes = VcgtTableTag(none);
     noneBytes.resize(20, 0);
     ReadResult r0 = ReadVcgt(noneBytes);
     ASSERT_TRUE(r0.ok);
@@ -145,7 +145,7 @@ TEST(VcgtTag, ChannelCountDecidesThePlanesFilled) {
 }
 
 TEST(VcgtTag, DirectorySizeBelowTwentyFails) {
-    const Bytes bytes = VcgtTableTag(VcgtTable{});
+    const IccBytes bytes = VcgtTableTag(VcgtTable{});
     EXPECT_FALSE(ReadVcgt(bytes, 19).ok);
     EXPECT_FALSE(ReadVcgt(bytes, 0).ok);
     // The size bounds nothing else: 20 with a full body reads all of it.
@@ -158,7 +158,7 @@ TEST(VcgtTag, DirectorySizeBelowTwentyFails) {
 }
 
 TEST(VcgtTag, TruncatedBodies) {
-    const Bytes full = VcgtTableTag(VcgtTable{});
+    const IccBytes full = VcgtTableTag(VcgtTable{});
     struct Case {
         size_t length;
         bool ok;
@@ -175,7 +175,7 @@ TEST(VcgtTag, TruncatedBodies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        Bytes bytes(full.begin(), full.begin() + c.length);
+        IccBytes bytes(full.begin(), full.begin() + c.length);
         ReadResult r = ReadVcgt(bytes, static_cast<uint32_t>(full.size()));
         ASSERT_EQ(r.ok, c.ok);
         if (!c.ok) continue;
@@ -191,7 +191,7 @@ TEST(VcgtTag, TruncatedBodies) {
     // One-byte entries past the end read as 0 as well.
     VcgtTable bytesTable;
     bytesTable.entrySize = 1;
-    Bytes oneByte = VcgtTableTag(bytesTable);
+    IccBytes oneByte = VcgtTableTag(bytesTable);
     oneByte.resize(18 + 300);
     ReadResult r = ReadVcgt(oneByte, 18 + 768);
     ASSERT_TRUE(r.ok);
