@@ -17,6 +17,9 @@ namespace {
 constexpr size_t kHeaderBytes = 128;
 constexpr size_t kTableStart = 132;
 constexpr size_t kEntryBytes = 12;
+// Little CMS refuses more tags than this; refusing them here first keeps the
+// directory checks, which compare tags pairwise, short.
+constexpr uint64_t kMaxTags = 100;
 constexpr const char* kHeaderName = "Header";
 constexpr const char* kTableName = "Tag directory";
 
@@ -145,6 +148,10 @@ bool CheckStructure(const uint8_t* bytes, size_t size, icHeader& header,
         findings.Add(icValidateCriticalError, kTableName, "Tag table lies outside the file.");
         return false;
     }
+    if (count > kMaxTags) {
+        findings.Add(icValidateCriticalError, kTableName, "Tag table holds more than 100 tags.");
+        return false;
+    }
     entries.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* e = bytes + kTableStart + i * kEntryBytes;
@@ -224,7 +231,7 @@ void ReadTags(LcmsSession& session, cmsHPROFILE handle, const uint8_t* bytes, si
         void* read = cmsReadTag(handle, static_cast<cmsTagSignature>(entry.sig));
         std::unique_ptr<CIccTag> tag;
         if (read != nullptr) {
-            if (type == kVcgtSignature) {
+            if (type == kVcgtSignature && entry.sig == kVcgtSignature) {
                 // The private context's 'vcgt' handler made this object; the
                 // copy keeps the gamma type for the reserved-word check.
                 const auto* vcgt = static_cast<const CIccTagVcgt*>(read);

@@ -67,6 +67,8 @@ TEST(IccValidation, EachRuleGivesItsStatus) {
          icValidateCriticalError, "CriticalError! - Header - "},
         {"tag table outside", [] { auto s = Maker(); s.tagCount = 400; return WriteIcc(s); },
          icValidateCriticalError, "CriticalError! - Tag directory - "},
+        {"over 100 tags", [] { auto s = Maker(); s.tagCount = 101; return WriteIcc(s); },
+         icValidateCriticalError, "CriticalError! - Tag directory - Tag table holds more than 100 tags."},
         {"tag outside", [] { auto s = Maker(); Entry(s, "gXYZ").offset = 0x7FFFFFF0; return WriteIcc(s); },
          icValidateCriticalError, "CriticalError! - greenColorantTag - Tag lies outside the file."},
         {"tag runs past the end", [] { auto s = Maker(); Entry(s, "vcgt").size = 1555; return WriteIcc(s); },
