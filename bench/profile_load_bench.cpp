@@ -18,15 +18,15 @@ namespace {
 using namespace ambrel_test;
 
 IccBytes BenchProfile() {
-    IccProfileSpec spec = MakerProfileSpec();
+    IccProfileLayout layout = MakerProfileLayout();
     // Three curves of their own rather than one shared.
-    const IccBytes curve = spec.tags.at(FindEntry(spec, "rTRC")).data;
+    const IccBytes curve = layout.tags.at(FindEntry(layout, "rTRC")).data;
     for (const char* sig : {"gTRC", "bTRC"}) {
-        IccTagEntry& entry = spec.tags.at(FindEntry(spec, sig));
+        IccTagEntry& entry = layout.tags.at(FindEntry(layout, sig));
         entry.linkTo = -1;
         entry.data = curve;
     }
-    return WriteIcc(spec);
+    return WriteIcc(layout);
 }
 
 struct Fixture {

@@ -42,7 +42,8 @@ CIccProfile* ValidateIccProfile(const char* fileName, std::string& report,
                                 icValidateStatus& status);
 
 // Validates the bytes of a profile and returns it (owned by the caller) unless
-// the status is icValidateCriticalError. Each finding is one report line.
+// the status is icValidateCriticalError. The report is replaced by the
+// findings, one line each: "<Severity>! - <tag name> - <message>\r\n".
 CIccProfile* ValidateIccProfileMemory(const void* data, size_t size, std::string& report,
                                       icValidateStatus& status);
 

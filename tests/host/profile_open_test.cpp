@@ -86,7 +86,7 @@ TEST_F(ProfileOpen, FailedLoadsGiveExactlyTheDefaultsAndTheirCode) {
 
     MakerProfileOptions formula;
     formula.vcgt.gammaType = 1;
-    IccProfileSpec foreign = MakerProfileSpec();
+    IccProfileLayout foreign = MakerProfileLayout();
     foreign.creator = Sig("lcms");
     MakerProfileOptions noWhite;
     noWhite.omit = {"wtpt"};  // 'vcgt' is copied before the white is missed
@@ -116,7 +116,7 @@ TEST_F(ProfileOpen, FailedLoadsGiveExactlyTheDefaultsAndTheirCode) {
 }
 
 TEST_F(ProfileOpen, ErrorTypeKeepsTheLastLoadAcrossAMissingPath) {
-    IccProfileSpec foreign = MakerProfileSpec();
+    IccProfileLayout foreign = MakerProfileLayout();
     foreign.manufacturer = Sig("ABCD");
     const std::string path = Write("foreign.icm", WriteIcc(foreign));
     int32_t source = 0;
@@ -169,7 +169,7 @@ TEST_F(ProfileOpen, PathLongerThan255CharactersCountsAsMissing) {
     const std::string path = folder + "/panel.icm";
     WriteFile(path, MakerProfileBytes());
 
-    IccProfileSpec foreign = MakerProfileSpec();
+    IccProfileLayout foreign = MakerProfileLayout();
     foreign.creator = Sig("ABCD");
     int32_t source = 0;
     lib.Open(Write("foreign.icm", WriteIcc(foreign)).c_str(), &source);

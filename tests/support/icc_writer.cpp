@@ -140,29 +140,29 @@ IccBytes WithReserved(IccBytes tag, uint32_t reserved) {
     return tag;
 }
 
-IccBytes WriteIcc(const IccProfileSpec& spec) {
+IccBytes WriteIcc(const IccProfileLayout& layout) {
     IccBytes out(128, 0);
-    SetBe32(out, 4, spec.cmmId);
-    SetBe32(out, 8, spec.version);
-    SetBe32(out, 12, spec.deviceClass);
-    SetBe32(out, 16, spec.colorSpace);
-    SetBe32(out, 20, spec.pcs);
+    SetBe32(out, 4, layout.cmmId);
+    SetBe32(out, 8, layout.version);
+    SetBe32(out, 12, layout.deviceClass);
+    SetBe32(out, 16, layout.colorSpace);
+    SetBe32(out, 20, layout.pcs);
     // 2026-01-01 00:00:00
     out[24] = 0x07; out[25] = 0xEA; out[27] = 1; out[29] = 1;
-    SetBe32(out, 36, spec.magic);
-    SetBe32(out, 48, spec.manufacturer);
-    SetBe32(out, 52, spec.model);
-    for (int i = 0; i < 3; ++i) SetBe32(out, 68 + 4 * i, static_cast<uint32_t>(spec.illuminant[i]));
-    SetBe32(out, 80, spec.creator);
+    SetBe32(out, 36, layout.magic);
+    SetBe32(out, 48, layout.manufacturer);
+    SetBe32(out, 52, layout.model);
+    for (int i = 0; i < 3; ++i) SetBe32(out, 68 + 4 * i, static_cast<uint32_t>(layout.illuminant[i]));
+    SetBe32(out, 80, layout.creator);
 
-    const size_t count = spec.tags.size();
-    PutBe32(out, spec.tagCount.value_or(static_cast<uint32_t>(count)));
+    const size_t count = layout.tags.size();
+    PutBe32(out, layout.tagCount.value_or(static_cast<uint32_t>(count)));
     const size_t tableAt = out.size();
     out.resize(tableAt + 12 * count, 0);
 
     std::vector<uint32_t> offsets(count), sizes(count);
     for (size_t i = 0; i < count; ++i) {
-        const IccTagEntry& tag = spec.tags[i];
+        const IccTagEntry& tag = layout.tags[i];
         if (tag.linkTo >= 0) {
             offsets[i] = offsets[tag.linkTo];
             sizes[i] = sizes[tag.linkTo];
@@ -173,19 +173,19 @@ IccBytes WriteIcc(const IccProfileSpec& spec) {
             out.insert(out.end(), tag.data.begin(), tag.data.end());
         }
     }
-    out.insert(out.end(), spec.trailingBytes, 0);
+    out.insert(out.end(), layout.trailingBytes, 0);
     for (size_t i = 0; i < count; ++i) {
-        const IccTagEntry& tag = spec.tags[i];
+        const IccTagEntry& tag = layout.tags[i];
         SetBe32(out, tableAt + 12 * i, tag.signature);
         SetBe32(out, tableAt + 12 * i + 4, tag.offset.value_or(offsets[i]));
         SetBe32(out, tableAt + 12 * i + 8, tag.size.value_or(sizes[i]));
     }
-    SetBe32(out, 0, spec.sizeField.value_or(static_cast<uint32_t>(out.size())));
+    SetBe32(out, 0, layout.sizeField.value_or(static_cast<uint32_t>(out.size())));
     return out;
 }
 
-IccProfileSpec MakerProfileSpec(const MakerProfileOptions& o) {
-    IccProfileSpec spec;
+IccProfileLayout MakerProfileLayout(const MakerProfileOptions& o) {
+    IccProfileLayout layout;
     std::vector<uint16_t> curve(256);
     for (int i = 0; i < 256; ++i) {
         curve[i] = static_cast<uint16_t>(std::lround(std::pow(i / 255.0, 2.2) * 65535.0));
@@ -198,7 +198,7 @@ IccProfileSpec MakerProfileSpec(const MakerProfileOptions& o) {
         entry.signature = Sig(sig);
         entry.data = std::move(data);
         entry.linkTo = linkTo;
-        spec.tags.push_back(std::move(entry));
+        layout.tags.push_back(std::move(entry));
     };
     add("desc", DescTag("QALU panel"));
     add("cprt", TextTag("No copyright, test data"));
@@ -207,20 +207,20 @@ IccProfileSpec MakerProfileSpec(const MakerProfileOptions& o) {
     add("gXYZ", XyzTag(o.green[0], o.green[1], o.green[2]));
     add("bXYZ", XyzTag(o.blue[0], o.blue[1], o.blue[2]));
     add("rTRC", CurvTableTag(curve));
-    const int trc = FindEntry(spec, "rTRC");
+    const int trc = FindEntry(layout, "rTRC");
     add("gTRC", trc >= 0 ? IccBytes{} : CurvTableTag(curve), trc);
     add("bTRC", trc >= 0 ? IccBytes{} : CurvTableTag(curve), trc);
     if (o.withVcgt) add("vcgt", VcgtTableTag(o.vcgt));
-    return spec;
+    return layout;
 }
 
 IccBytes MakerProfileBytes(const MakerProfileOptions& options) {
-    return WriteIcc(MakerProfileSpec(options));
+    return WriteIcc(MakerProfileLayout(options));
 }
 
-int FindEntry(const IccProfileSpec& spec, const char* sig) {
-    for (size_t i = 0; i < spec.tags.size(); ++i) {
-        if (spec.tags[i].signature == Sig(sig)) return static_cast<int>(i);
+int FindEntry(const IccProfileLayout& layout, const char* sig) {
+    for (size_t i = 0; i < layout.tags.size(); ++i) {
+        if (layout.tags[i].signature == Sig(sig)) return static_cast<int>(i);
     }
     return -1;
 }

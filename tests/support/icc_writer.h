@@ -73,7 +73,7 @@ struct IccTagEntry {
     int linkTo = -1;
 };
 
-struct IccProfileSpec {
+struct IccProfileLayout {
     std::optional<uint32_t> sizeField;  // default: the written length
     uint32_t cmmId = 0;
     uint32_t version = 0x02100000;
@@ -91,7 +91,7 @@ struct IccProfileSpec {
     size_t trailingBytes = 0;           // zero bytes after the last tag
 };
 
-IccBytes WriteIcc(const IccProfileSpec& spec);
+IccBytes WriteIcc(const IccProfileLayout& layout);
 
 // ------------------------------------------------------- the maker's profile
 
@@ -108,11 +108,11 @@ struct MakerProfileOptions {
 
 // A valid maker ('QALU') display profile: desc, cprt, wtpt, the three
 // colorants, one shared 256-entry curve as rTRC/gTRC/bTRC, and 'vcgt'.
-IccProfileSpec MakerProfileSpec(const MakerProfileOptions& options = {});
+IccProfileLayout MakerProfileLayout(const MakerProfileOptions& options = {});
 IccBytes MakerProfileBytes(const MakerProfileOptions& options = {});
 
-// Index of the entry with this signature in spec.tags, or -1.
-int FindEntry(const IccProfileSpec& spec, const char* sig);
+// Index of the entry with this signature in layout.tags, or -1.
+int FindEntry(const IccProfileLayout& layout, const char* sig);
 
 void WriteFile(const std::string& path, const IccBytes& bytes);
 

@@ -36,10 +36,10 @@ IccTagEntry Tag(const char* sig, IccBytes data) {
     return e;
 }
 
-IccProfileSpec Maker() { return MakerProfileSpec(); }
+IccProfileLayout Maker() { return MakerProfileLayout(); }
 
-IccTagEntry& Entry(IccProfileSpec& spec, const char* sig) {
-    return spec.tags.at(static_cast<size_t>(FindEntry(spec, sig)));
+IccTagEntry& Entry(IccProfileLayout& layout, const char* sig) {
+    return layout.tags.at(static_cast<size_t>(FindEntry(layout, sig)));
 }
 
 struct StatusCase {
@@ -122,11 +122,11 @@ TEST(IccValidation, EachRuleGivesItsStatus) {
 }
 
 TEST(IccValidation, HeaderAndTagsComeBackInHostOrder) {
-    IccProfileSpec spec = Maker();
-    spec.manufacturer = Sig("QALU");
-    spec.creator = Sig("ABCD");
-    spec.illuminant = {0x0000F6D6, 0x00010000, -2};
-    Validated v = Validate(WriteIcc(spec));
+    IccProfileLayout layout = Maker();
+    layout.manufacturer = Sig("QALU");
+    layout.creator = Sig("ABCD");
+    layout.illuminant = {0x0000F6D6, 0x00010000, -2};
+    Validated v = Validate(WriteIcc(layout));
     ASSERT_NE(v.profile, nullptr) << v.report;
     const icHeader& h = v.profile->m_Header;
     EXPECT_EQ(h.manufacturer, icGetSigVal("QALU"));
@@ -151,9 +151,9 @@ TEST(IccValidation, HeaderAndTagsComeBackInHostOrder) {
 }
 
 TEST(IccValidation, ShortSizeFieldStillSeesEveryTag) {
-    IccProfileSpec spec = Maker();
-    spec.sizeField = 600;  // ends before the colorants, curves and 'vcgt'
-    Validated v = Validate(WriteIcc(spec));
+    IccProfileLayout layout = Maker();
+    layout.sizeField = 600;  // ends before the colorants, curves and 'vcgt'
+    Validated v = Validate(WriteIcc(layout));
     EXPECT_EQ(v.status, icValidateWarning) << v.report;
     ASSERT_NE(v.profile, nullptr);
     EXPECT_NE(dynamic_cast<CIccTagVcgt*>(v.profile->FindTag(icGetSigVal("vcgt"))), nullptr);
@@ -161,9 +161,9 @@ TEST(IccValidation, ShortSizeFieldStillSeesEveryTag) {
 }
 
 TEST(IccValidation, PrivateVcgtTypeUnderAnotherSignatureStillHasItsTable) {
-    IccProfileSpec spec = Maker();
-    spec.tags.push_back(Tag("zVCG", VcgtTableTag(VcgtTable{})));
-    Validated v = Validate(WriteIcc(spec));
+    IccProfileLayout layout = Maker();
+    layout.tags.push_back(Tag("zVCG", VcgtTableTag(VcgtTable{})));
+    Validated v = Validate(WriteIcc(layout));
     EXPECT_EQ(v.status, icValidateWarning) << v.report;
     ASSERT_NE(v.profile, nullptr);
     CIccTag* tag = v.profile->FindTag(icGetSigVal("zVCG"));
@@ -189,7 +189,7 @@ TEST(IccValidation, FilesAreReadOnceAndBounded) {
     EXPECT_EQ(status, icValidateOK);
 
     // A valid profile padded past 16 MiB is refused, from a file and from memory.
-    IccProfileSpec big = Maker();
+    IccProfileLayout big = Maker();
     big.trailingBytes = kMaxProfileBytes;
     const IccBytes bytes = WriteIcc(big);
     WriteFile(dir.File("big.icm"), bytes);

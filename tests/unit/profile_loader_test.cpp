@@ -107,10 +107,10 @@ TEST_F(ProfileLoader, WithoutUsableVcgtTheRampIsIdentity) {
     ExpectIdentityRamp(c.baseRamp);
 
     // Another type under 'vcgt' validates with a warning and counts as absent.
-    IccProfileSpec spec = MakerProfileSpec();
-    spec.tags.at(FindEntry(spec, "vcgt")).data = RawTag("qqqq", IccBytes(1536, 0x11));
+    IccProfileLayout layout = MakerProfileLayout();
+    layout.tags.at(FindEntry(layout, "vcgt")).data = RawTag("qqqq", IccBytes(1536, 0x11));
     DisplayColorContext other = MarkedContext();
-    ASSERT_EQ(Load(WriteIcc(spec), other), 0);
+    ASSERT_EQ(Load(WriteIcc(layout), other), 0);
     ExpectIdentityRamp(other.baseRamp);
 }
 
@@ -142,12 +142,12 @@ TEST_F(ProfileLoader, EitherMakerFieldOtherThanQaluIsForeign) {
         {"QALV", "QALU"}, {"QALU", "lcms"}, {"ulaq", "ulaq"}, {"\0\0\0\0", "QALU"}};
     for (const auto& [manufacturer, creator] : cases) {
         SCOPED_TRACE(manufacturer);
-        IccProfileSpec spec = MakerProfileSpec();
-        spec.manufacturer = Sig(manufacturer);
-        spec.creator = Sig(creator);
+        IccProfileLayout layout = MakerProfileLayout();
+        layout.manufacturer = Sig(manufacturer);
+        layout.creator = Sig(creator);
         DisplayColorContext c = MarkedContext();
         const DisplayColorContext before = c;
-        EXPECT_EQ(Load(WriteIcc(spec), c), -3);
+        EXPECT_EQ(Load(WriteIcc(layout), c), -3);
         EXPECT_TRUE(SameBytes(&c, &before, sizeof c));
     }
 }
@@ -158,11 +158,11 @@ TEST_F(ProfileLoader, MissingColorantOrWhiteGivesMinusFourAfterTheRamp) {
             SCOPED_TRACE(std::string(sig) + (otherType ? " of another type" : " missing"));
             MakerProfileOptions o;
             if (!otherType) o.omit = {sig};
-            IccProfileSpec spec = MakerProfileSpec(o);
-            if (otherType) spec.tags.at(FindEntry(spec, sig)).data = RawTag("qqqq", IccBytes(12, 0));
+            IccProfileLayout layout = MakerProfileLayout(o);
+            if (otherType) layout.tags.at(FindEntry(layout, sig)).data = RawTag("qqqq", IccBytes(12, 0));
             DisplayColorContext c = MarkedContext();
             const DisplayColorContext before = c;
-            EXPECT_EQ(Load(WriteIcc(spec), c), -4);
+            EXPECT_EQ(Load(WriteIcc(layout), c), -4);
             EXPECT_EQ(c.baseRamp.plane[1][7], VcgtPattern(1, 7));
             EXPECT_EQ(c.baseRamp.plane[2][255], VcgtPattern(2, 255));
             EXPECT_TRUE(SameBytes(&c.redXYZ, &before.redXYZ, 4 * sizeof(XYZ)));
