@@ -241,7 +241,10 @@ void ReadTags(LcmsSession& session, cmsHPROFILE handle, const uint8_t* bytes, si
             } else {
                 tag = ReadTagFromBytes(type, bytes, size, entry);
             }
-        } else if (HasMessage(session.Messages(), cmsERROR_UNKNOWN_EXTENSION)) {
+        } else if (HasMessage(session.Messages(), cmsERROR_UNKNOWN_EXTENSION) &&
+                   !HasMessage(session.Messages(), cmsERROR_CORRUPTION_DETECTED)) {
+            // Little CMS has no entry for the signature and read nothing; a
+            // type reader that fails logs the corruption as well.
             findings.Add(icValidateWarning, name, "Unknown tag signature.");
             if (!IsKnownTagType(type)) findings.Add(icValidateWarning, name, "Unknown tag type.");
             tag = ReadTagFromBytes(type, bytes, size, entry);
