@@ -1,6 +1,10 @@
 // LoadPanelProfile on written profile files.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -195,4 +199,38 @@ TEST_F(ProfileLoader, OpenPanelProfileHandsOverOnlyAcceptedProfiles) {
     WriteFile(path, MakerProfileBytes(formula));
     EXPECT_EQ(OpenPanelProfile(path.c_str(), &profile), -2);
     EXPECT_EQ(profile, nullptr);
+}
+
+// Counts the library's opens of one path; every other open passes straight on.
+namespace {
+std::atomic<int> watchedOpens{0};
+std::atomic<const char*> watchedPath{nullptr};
+}  // namespace
+
+extern "C" FILE* fopen(const char* path, const char* mode) {
+    using Fopen = FILE* (*)(const char*, const char*);
+    static const Fopen next = reinterpret_cast<Fopen>(dlsym(RTLD_NEXT, "fopen"));
+    const char* watched = watchedPath.load();
+    if (watched != nullptr && path != nullptr && std::strcmp(path, watched) == 0) ++watchedOpens;
+    return next(path, mode);
+}
+
+TEST_F(ProfileLoader, RefusedProfilesAreReadFourTimesAcceptedOnesOnce) {
+    const std::string path = dir.File("p.icm");
+    MakerProfileOptions formula;
+    formula.vcgt.gammaType = 1;
+    const struct {
+        IccBytes bytes;
+        int32_t code;
+        int opens;
+    } cases[] = {{MakerProfileBytes(), 0, 1}, {MakerProfileBytes(formula), -2, 4}};
+    for (const auto& c : cases) {
+        WriteFile(path, c.bytes);
+        DisplayColorContext context = MarkedContext();
+        watchedOpens = 0;
+        watchedPath = path.c_str();
+        EXPECT_EQ(LoadPanelProfile(path.c_str(), context), c.code);
+        watchedPath = nullptr;
+        EXPECT_EQ(watchedOpens.load(), c.opens);
+    }
 }
