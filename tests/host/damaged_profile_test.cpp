@@ -1,0 +1,349 @@
+// Damaged profiles handed to Ambrel_Open by path, through the built library as
+// a host loads it. Each gives its result code and, when it is refused, exactly
+// the defaults; none leaves a descriptor open once the context is closed.
+// (Leaks are the business of the sanitizer and Valgrind runs of this suite.)
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/host_library.h"
+#include "support/icc_writer.h"
+
+using namespace ambrel_test;
+
+namespace {
+
+int OpenDescriptors() {
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) return -1;
+    int n = 0;
+    while (readdir(dir) != nullptr) ++n;
+    closedir(dir);
+    return n;
+}
+
+std::vector<unsigned char> RecordBytes(const DisplayColorContext* c) {
+    return std::vector<unsigned char>(Bytes(c), Bytes(c) + offset::recordSize);
+}
+
+uint32_t Be32At(const IccBytes& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+struct Damage {
+    std::string name;
+    IccBytes bytes;
+    int32_t code;             // what Ambrel_GetErrorType reports afterwards
+    bool patternRamp = false;  // accepted, and baseRamp holds the first three channels
+};
+
+// gtest would otherwise print the raw bytes of the case, padding included.
+void PrintTo(const Damage& d, std::ostream* out) { *out << d.name; }
+
+IccProfileLayout WithEntry(const char* sig, void (*edit)(IccTagEntry&)) {
+    IccProfileLayout layout = MakerProfileLayout();
+    edit(layout.tags[FindEntry(layout, sig)]);
+    return layout;
+}
+
+// The maker's profile cut at every place where one of its structures begins
+// or ends: inside the header, after it, after the tag count, after each
+// directory entry, and at the first and last byte of every tag.
+void AddTruncations(std::vector<Damage>& cases) {
+    const IccBytes whole = MakerProfileBytes();
+    std::set<size_t> cuts = {0, 1, 4, 40, 127, 128, 131, 132};
+    const uint32_t count = Be32At(whole, 128);
+    for (uint32_t i = 1; i <= count; ++i) cuts.insert(132 + 12 * i);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = Be32At(whole, 132 + 12 * i + 4);
+        const uint32_t size = Be32At(whole, 132 + 12 * i + 8);
+        cuts.insert(at);
+        cuts.insert(at + size - 1);
+    }
+    for (size_t cut : cuts) {
+        ASSERT_LT(cut, whole.size());
+        cases.push_back({"cut_at_" + std::to_string(cut),
+                         IccBytes(whole.begin(), whole.begin() + cut), -2});
+    }
+}
+
+std::vector<Damage> DamagedProfiles() {
+    std::vector<Damage> cases;
+    AddTruncations(cases);
+
+    const size_t length = MakerProfileBytes().size();
+    // Counts whose table runs past the end: by one entry, and far beyond.
+    const uint32_t justTooMany = uint32_t((length - 132) / 12 + 1);
+    for (uint32_t count : {justTooMany, 0x10000000u, 0xFFFFFFFFu}) {
+        IccProfileLayout layout = MakerProfileLayout();
+        layout.tagCount = count;
+        cases.push_back({"tag_count_" + std::to_string(count), WriteIcc(layout), -2});
+    }
+    {
+        // No tags at all reads (with warnings) but has no colorants.
+        IccProfileLayout layout = MakerProfileLayout();
+        layout.tagCount = 0;
+        cases.push_back({"tag_count_0", WriteIcc(layout), -4});
+    }
+
+    const struct {
+        const char* name;
+        const char* sig;
+        std::optional<uint32_t> offset;
+        uint32_t size;
+    } outside[] = {
+        {"offset_at_end", "rXYZ", uint32_t(length), 20},
+        {"offset_max", "rXYZ", 0xFFFFFFFFu, 20},
+        {"size_max", "gXYZ", std::nullopt, 0xFFFFFFFFu},  // offset + size wraps in 32 bits
+        {"offset_wraps", "wtpt", 0xFFFFFFF0u, 0x20},
+    };
+    for (const auto& o : outside) {
+        IccProfileLayout layout = MakerProfileLayout();
+        IccTagEntry& entry = layout.tags[FindEntry(layout, o.sig)];
+        entry.offset = o.offset;
+        entry.size = o.size;
+        cases.push_back({o.name, WriteIcc(layout), -2});
+    }
+    {
+        // The last tag, one byte longer than the file.
+        const IccProfileLayout layout = MakerProfileLayout();
+        const int last = FindEntry(layout, "vcgt");
+        IccProfileLayout longer = layout;
+        longer.tags[last].size = uint32_t(layout.tags[last].data.size() + 1);
+        cases.push_back({"one_byte_past_end", WriteIcc(longer), -2});
+    }
+
+    cases.push_back({"duplicate_rXYZ",
+                     WriteIcc(WithEntry("gXYZ", [](IccTagEntry& e) { e.signature = Sig("rXYZ"); })),
+                     -2});
+    {
+        IccProfileLayout layout = MakerProfileLayout();
+        IccTagEntry again;
+        again.signature = Sig("vcgt");
+        again.data = VcgtTableTag(VcgtTable{});
+        layout.tags.push_back(again);
+        cases.push_back({"duplicate_vcgt", WriteIcc(layout), -2});
+    }
+    // Overlap without being the same data is only a warning: accepted.
+    cases.push_back({"rXYZ_overlaps_gXYZ",
+                     WriteIcc(WithEntry("rXYZ", [](IccTagEntry& e) { e.size = 40; })), 0});
+
+    // Only three planes exist; the count fields never size a read or a store.
+    std::vector<uint16_t> threeChannels;
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) threeChannels.push_back(VcgtPattern(c, i));
+    }
+    const struct {
+        const char* name;
+        uint16_t channels, entryCount, entrySize;
+    } vcgt[] = {
+        {"vcgt_65535_channels", 65535, 256, 2},
+        {"vcgt_entry_size_65535", 3, 256, 65535},
+        {"vcgt_entry_count_65535", 3, 65535, 2},
+    };
+    for (const auto& v : vcgt) {
+        MakerProfileOptions o;
+        o.vcgt.channels = v.channels;
+        o.vcgt.entryCount = v.entryCount;
+        o.vcgt.entrySize = v.entrySize;
+        o.vcgt.entries = threeChannels;
+        cases.push_back({v.name, MakerProfileBytes(o), 0, true});
+    }
+
+    const IccBytes xyz = XyzTag(0.4361, 0.2225, 0.0139);
+    for (size_t n = 0; n < 20; ++n) {
+        IccProfileLayout layout = MakerProfileLayout();
+        layout.tags[FindEntry(layout, "rXYZ")].data.assign(xyz.begin(), xyz.begin() + n);
+        cases.push_back({"rXYZ_of_" + std::to_string(n) + "_bytes", WriteIcc(layout), -2});
+    }
+
+    for (uint32_t field : {0u, 0xFFFFFFFFu}) {
+        IccProfileLayout layout = MakerProfileLayout();
+        layout.sizeField = field;  // only a warning
+        cases.push_back({"header_size_field_" + std::to_string(field), WriteIcc(layout), 0, true});
+    }
+    return cases;
+}
+
+class DamagedProfile : public ::testing::TestWithParam<Damage> {
+protected:
+    void TearDown() override { lib.Close(nullptr); }
+
+    // The record a host gets when no profile is found at all.
+    std::vector<unsigned char> DefaultRecord() {
+        int32_t source = 0;
+        DisplayColorContext* c = lib.Open(dir.File("absent.icm").c_str(), &source);
+        std::vector<unsigned char> bytes = RecordBytes(c);
+        lib.Close(c);
+        return bytes;
+    }
+
+    const HostLibrary& lib = Library();
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_P(DamagedProfile, GivesItsCodeAndLeavesNoFileOpen) {
+    const Damage& d = GetParam();
+    const std::vector<unsigned char> defaults = DefaultRecord();
+    const std::string path = dir.File("panel.icm");
+    WriteFile(path, d.bytes);
+
+    const int descriptors = OpenDescriptors();
+    int32_t source = 99;
+    DisplayColorContext* c = lib.Open(path.c_str(), &source);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(lib.GetErrorType(), d.code);
+    if (d.code == 0) {
+        EXPECT_EQ(source, 1);
+        EXPECT_EQ(OpenDescriptors(), descriptors + 1);  // the held profile file
+        if (d.patternRamp) {
+            for (int p = 0; p < 3; ++p) {
+                for (int i : {0, 1, 128, 255}) {
+                    EXPECT_EQ(ReadRampEntry(c, offset::baseRamp, p, i), VcgtPattern(p, i));
+                }
+            }
+        }
+    } else {
+        EXPECT_EQ(source, 2);
+        EXPECT_EQ(RecordBytes(c), defaults);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+    lib.Close(c);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedProfile, ::testing::ValuesIn(DamagedProfiles()),
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             return info.param.name;
+                         });
+
+namespace {
+
+// Loads a foreign profile first, so that an open which attempts no load shows
+// by leaving its -3 in place.
+class NotAProfileFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IccProfileLayout foreign = MakerProfileLayout();
+        foreign.creator = Sig("ABCD");
+        const std::string path = dir.File("foreign.icm");
+        WriteFile(path, WriteIcc(foreign));
+        int32_t source = 0;
+        lib.Close(lib.Open(path.c_str(), &source));
+        ASSERT_EQ(lib.GetErrorType(), -3);
+        int32_t ignored = 0;
+        DisplayColorContext* c = lib.Open(dir.File("absent.icm").c_str(), &ignored);
+        defaults = RecordBytes(c);
+        lib.Close(c);
+    }
+    void TearDown() override { lib.Close(nullptr); }
+
+    // Opens path and checks for the defaults with no descriptor left behind.
+    void ExpectDefaults(const std::string& path, int32_t code) {
+        const int descriptors = OpenDescriptors();
+        int32_t source = 99;
+        DisplayColorContext* c = lib.Open(path.c_str(), &source);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(source, 2);
+        EXPECT_EQ(lib.GetErrorType(), code);
+        EXPECT_EQ(RecordBytes(c), defaults);
+        lib.Close(c);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+
+    const HostLibrary& lib = Library();
+    TempDir dir;
+    std::vector<unsigned char> defaults;
+};
+
+}  // namespace
+
+TEST_F(NotAProfileFile, DirectoryNamedLikeTheProfileAttemptsNoLoad) {
+    const std::string folder = dir.File("panel.icm");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ExpectDefaults(folder, -3);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);  // read-only: the file case, still a directory
+    ExpectDefaults(folder, -3);
+}
+
+// The path names something at the existence test and is gone by the read.
+// The library has no seam between the two, so a FIFO makes the gap: the
+// existence test sees the node; the moment the reader opens it, the other end
+// removes the node and hangs up, so the first read finds no bytes and every
+// later attempt finds no file. A reader that refuses a FIFO outright never
+// opens it, and the node is removed after the open; the outcome is the same.
+TEST_F(NotAProfileFile, FileThatVanishesBeforeTheReadGivesMinus2) {
+    const std::string path = dir.File("vanishing.icm");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    const int descriptors = OpenDescriptors();
+    std::atomic<bool> done{false};
+    std::thread remover([&] {
+        while (!done) {
+            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO until read
+            if (writer >= 0) {
+                unlink(path.c_str());
+                close(writer);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    int32_t source = 99;
+    DisplayColorContext* c = lib.Open(path.c_str(), &source);
+    done = true;
+    remover.join();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(source, 2);
+    EXPECT_EQ(lib.GetErrorType(), -2);
+    EXPECT_EQ(RecordBytes(c), defaults);
+    lib.Close(c);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    unlink(path.c_str());
+}
+
+// A host may hand any path. One that names a FIFO nobody writes to must not
+// block the host's thread; should it, the watchdog opens the other end (again
+// and again, one attempt after another) so that the test ends and says so.
+TEST_F(NotAProfileFile, DISABLED_FifoWithNoWriterDoesNotBlock) {
+    const std::string path = dir.File("fifo.icm");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    std::atomic<bool> returned{false};
+    std::atomic<int> releases{0};
+    std::thread watchdog([&] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!returned) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) continue;
+            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ++releases;
+                close(writer);
+            }
+        }
+    });
+    int32_t source = 99;
+    DisplayColorContext* c = lib.Open(path.c_str(), &source);
+    returned = true;
+    watchdog.join();
+    EXPECT_EQ(releases, 0) << "Ambrel_Open blocked on a FIFO until its other end was opened";
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(source, 2);
+    EXPECT_EQ(lib.GetErrorType(), -2);
+    EXPECT_EQ(RecordBytes(c), defaults);
+    lib.Close(c);
+}
