@@ -316,9 +316,29 @@ TEST_F(NotAProfileFile, FileThatVanishesBeforeTheReadGivesMinus2) {
     unlink(path.c_str());
 }
 
+// A directory of 200000 entries that all lie inside the file: no reader can
+// use more than a few dozen tags, and checking each entry against every other
+// would keep the host's thread busy for hours.
+TEST_F(NotAProfileFile, HugeTagDirectoryIsRefusedQuickly) {
+    IccProfileLayout layout = MakerProfileLayout();
+    for (uint32_t i = 0; i < 200000; ++i) {
+        IccTagEntry entry;
+        entry.signature = 0x41000000u + i;
+        entry.data = TextTag("x");
+        layout.tags.push_back(entry);
+    }
+    const std::string path = dir.File("many_tags.icm");
+    WriteFile(path, WriteIcc(layout));
+    const auto start = std::chrono::steady_clock::now();
+    ExpectDefaults(path, -2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
 // A host may hand any path. One that names a FIFO nobody writes to must not
 // block the host's thread; should it, the watchdog opens the other end (again
 // and again, one attempt after another) so that the test ends and says so.
+// Disabled while the validating reader opens every path with fopen, which on a
+// FIFO waits for a writer.
 TEST_F(NotAProfileFile, DISABLED_FifoWithNoWriterDoesNotBlock) {
     const std::string path = dir.File("fifo.icm");
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
