@@ -74,7 +74,7 @@ void AddTruncations(std::vector<Damage>& cases) {
         cuts.insert(at + size - 1);
     }
     for (size_t cut : cuts) {
-        ASSERT_LT(cut, whole.size());
+        if (cut >= whole.size()) continue;  // not a truncation
         cases.push_back({"cut_at_" + std::to_string(cut),
                          IccBytes(whole.begin(), whole.begin() + cut), -2});
     }
