@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -13,7 +14,10 @@ CommandLine ParseCommandLine(int argc, char** argv, int first, const std::vector
     bool optionsEnded = false;
     for (int i = first; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+        // A negative number ("-1" as a preset mode) is an argument, not an option.
+        const bool negativeNumber = arg.size() >= 2 && arg[0] == '-' &&
+                                    (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.');
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-' || negativeNumber) {
             line.positionals.push_back(arg);
             continue;
         }

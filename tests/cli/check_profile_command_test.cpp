@@ -1,0 +1,47 @@
+// ambrel check-profile end to end.
+#include <gtest/gtest.h>
+
+#include "cli/tool_runner.h"
+
+namespace ambrel_cli_test {
+namespace {
+
+#if __has_include("profile/icc_profile.h") && __has_include("profile/vcgt_tag.h")
+
+TEST(CliCheckProfile, AFileThatIsNoProfileIsACriticalErrorAndWouldNotLoad) {
+    TempDir dir;
+    const std::string path = dir.File("junk.icm");
+    WriteFileBytes(path, std::string(300, 'x'));
+    const ToolRun run = RunTool({"check-profile", path, "--json"});
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+    const JsonValue doc = run.Json();
+    EXPECT_TRUE(doc["available"].Bool());
+    EXPECT_EQ(doc["validation"]["status"].Number(), 3);
+    EXPECT_TRUE(doc["header"].IsNull());
+    EXPECT_EQ(doc["load"]["result"].Number(), -2);
+}
+
+#else
+
+TEST(CliCheckProfile, SaysValidationIsNotAvailable) {
+    TempDir dir;
+    const std::string path = dir.File("any.icm");
+    WriteFileBytes(path, "x");
+    const ToolRun run = RunTool({"check-profile", path, "--json"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "ambrel check-profile: profile validation is not available in this build\n");
+    EXPECT_FALSE(run.Json()["available"].Bool());
+}
+
+#endif
+
+TEST(CliCheckProfile, AMissingFileFails) {
+    TempDir dir;
+    const ToolRun run = RunTool({"check-profile", dir.File("missing.icm")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
+}
+
+}  // namespace
+}  // namespace ambrel_cli_test
