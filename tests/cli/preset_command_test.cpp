@@ -2,8 +2,6 @@
 // Linux machine, so nothing is ever sent: -11 in words and exit code 1.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "cli/tool_runner.h"
 
 namespace ambrel_cli_test {
@@ -32,10 +30,17 @@ TEST(CliPreset, EachModeReportsTheDriversRefusalInWords) {
         const JsonValue doc = run.Json();
         EXPECT_EQ(doc["mode"].Number(), c.number);
         EXPECT_EQ(doc["level"].Number(), c.level);
-        // The record holds the preset's values even though nothing was sent.
-        if (doc["computed"].Bool() && c.number != 0) {
-            const JsonValue& g = doc["gains"];
-            EXPECT_EQ(std::max({g["red"].Number(), g["green"].Number(), g["blue"].Number()}), 1.0);
+        // The record holds the preset's values even though nothing was sent,
+        // and `ramp --preset` computes the same gains and ramp without sending.
+        const JsonValue computed = RunTool({"ramp", "--preset", c.mode, "--json"}).Json();
+        for (const char* channel : {"red", "green", "blue"}) {
+            EXPECT_EQ(doc["gains"][channel].Number(), computed["preset"]["gains"][channel].Number())
+                << c.mode << " " << channel;
+            for (size_t i = 0; i < 256; ++i) {
+                ASSERT_EQ(doc["outputRamp"][channel][i].Number(),
+                          computed["outputRamp"][channel][i].Number())
+                    << c.mode << " " << channel << "[" << i << "]";
+            }
         }
     }
 }

@@ -37,30 +37,6 @@ const char kResetHelp[] =
 
 const int kPresetLevels[] = {0, -10, -25};
 
-const char kNotComputed[] =
-    "the library computed no preset ramp: reading presets are not available in this build";
-
-bool AllZero(const double* values, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (values[i] != 0) return false;
-    }
-    return true;
-}
-
-// A preset always leaves a ramp (and, for modes other than 0, gains with one
-// channel at 1); a record still all zero there says no preset ran.
-bool PresetComputed(const DisplayColorContext& c, int mode) {
-    for (int p = 0; p < AMBREL_RAMP_PLANES; ++p) {
-        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
-            if (c.outputRamp.plane[p][i] != 0) return true;
-        }
-    }
-    if (mode == 0) return false;
-    const GainTriple& g = mode == 1 ? c.mildReaderGains : c.strongReaderGains;
-    const double values[] = {g.red, g.green, g.blue};
-    return !AllZero(values, 3);
-}
-
 }  // namespace
 
 int RunPreset(int argc, char** argv, int first) {
@@ -85,7 +61,6 @@ int RunPreset(int argc, char** argv, int first) {
     }
     const int32_t result = Ambrel_Setting(c, mode);
     const std::vector<std::string> console = capture.Finish();
-    const bool computed = PresetComputed(*c, mode);
     const int presetIndex = mode == 0 ? 0 : (mode == 1 ? 1 : 2);
     // The record holds the new values whether or not the driver took them.
     const GainTriple gains =
@@ -102,8 +77,6 @@ int RunPreset(int argc, char** argv, int first) {
         out.Integer("result", result);
         out.String("resultText", SendResultText(result));
         out.Bool("sent", result == AMBREL_OK);
-        out.Bool("computed", computed);
-        if (!computed) out.String("note", kNotComputed);
         out.Gains("gains", gains);
         out.StringList("console", console);
         out.Ramp("outputRamp", c->outputRamp);
@@ -114,12 +87,8 @@ int RunPreset(int argc, char** argv, int first) {
         PrintSource(session);
         std::printf("preset %s (mode %d), level %d\n", PresetName(mode), mode,
                     kPresetLevels[presetIndex]);
-        if (computed) {
-            std::printf("gains (red, green, blue): %.6f  %.6f  %.6f\n", gains.red, gains.green,
-                        gains.blue);
-        } else {
-            std::printf("%s\n", kNotComputed);
-        }
+        std::printf("gains (red, green, blue): %.6f  %.6f  %.6f\n", gains.red, gains.green,
+                    gains.blue);
         std::printf("result: %d (%s)\n", result, SendResultText(result));
     }
     if (result != AMBREL_OK) {
