@@ -75,12 +75,16 @@ TEST(CliShow, AFileThatIsNoProfileFallsBackAndSaysWhy) {
     EXPECT_NE(text.out.find("profile load failed: -2 (no acceptable profile"), std::string::npos);
 }
 
-TEST(CliShow, AMissingPathIsNoLoadAttempt) {
+TEST(CliShow, AMissingPathOrAFolderWithoutTheProfileIsNoFailedLoad) {
     TempDir dir;
-    const JsonValue doc = RunTool({"show", dir.File("missing.icm"), "--json"}).Json();
-    EXPECT_EQ(doc["source"].Number(), 2);
-    EXPECT_EQ(doc["errorType"].Number(), 0);
-    EXPECT_FALSE(doc["loadFailed"].Bool());
+    for (const std::string& path : {dir.File("missing.icm"), dir.path}) {
+        const ToolRun run = RunTool({"show", path, "--json"});
+        EXPECT_EQ(run.exitCode, 0) << path;
+        const JsonValue doc = run.Json();
+        EXPECT_EQ(doc["source"].Number(), 2) << path;
+        EXPECT_EQ(doc["errorType"].Number(), 0) << path;
+        EXPECT_FALSE(doc["loadFailed"].Bool()) << path;
+    }
 }
 
 }  // namespace

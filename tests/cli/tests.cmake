@@ -6,7 +6,10 @@ if(TARGET ambrel_tool)
   target_compile_definitions(ambrel_cli_tests PRIVATE
     AMBREL_TOOL_PATH_VALUE="$<TARGET_FILE:ambrel_tool>")
   add_dependencies(ambrel_cli_tests ambrel_tool)
-  gtest_discover_tests(ambrel_cli_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS cli)
+  # Fontconfig keeps its caches to the end of the process; under LeakSanitizer
+  # the tool's plots would otherwise fail on memory that is not the tool's.
+  gtest_discover_tests(ambrel_cli_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS cli
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
 
   # The tool reaches the six exports in libambrel.so only, never copies of its own.
   add_test(NAME cli.tool_defines_no_exports
