@@ -9,7 +9,7 @@ if(TARGET ambrel_tool)
   # Fontconfig keeps its caches to the end of the process; under LeakSanitizer
   # the tool's plots would otherwise fail on memory that is not the tool's.
   gtest_discover_tests(ambrel_cli_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS cli
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt:print_suppressions=0")
 
   # The tool reaches the six exports in libambrel.so only, never copies of its own.
   add_test(NAME cli.tool_defines_no_exports
