@@ -42,11 +42,17 @@ const char kNotAvailable[] = "profile validation is not available in this build"
 
 const char* const kUsedTags[] = {"vcgt", "rXYZ", "gXYZ", "bXYZ", "wtpt"};
 
+// Four characters when they are all printable, else the number in hex.
 std::string SignatureText(uint32_t sig) {
     std::string text;
     for (int shift = 24; shift >= 0; shift -= 8) {
         const char c = static_cast<char>((sig >> shift) & 0xFF);
-        text += (c >= 0x20 && c < 0x7F) ? c : '?';
+        if (c < 0x20 || c >= 0x7F) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(sig));
+            return hex;
+        }
+        text += c;
     }
     return text;
 }

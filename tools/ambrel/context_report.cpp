@@ -19,7 +19,9 @@ void WriteSourceJson(JsonWriter& json, const std::string& path, const ContextSes
     json.Integer("source", session.source());
     json.String("sourceText", SourceText(session.source()));
     json.Integer("errorType", session.errorType());
-    json.String("errorTypeText", LoadResultText(session.errorType()));
+    json.String("errorTypeText", session.errorType() == AMBREL_OK
+                                     ? "no profile load failed (loaded, or none was attempted)"
+                                     : LoadResultText(session.errorType()));
     json.Bool("loadFailed", session.LoadFailed());
 }
 

@@ -16,7 +16,7 @@ const char* SourceText(int32_t source) {
 
 const char* LoadResultText(int32_t code) {
     switch (code) {
-        case AMBREL_OK: return "loaded (or no load was attempted)";
+        case AMBREL_OK: return "accepted: the profile loads";
         case AMBREL_NO_PROFILE:
             return "no acceptable profile could be read (unreadable, damaged or non-compliant)";
         case AMBREL_FOREIGN_PROFILE:
