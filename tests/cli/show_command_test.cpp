@@ -77,10 +77,12 @@ TEST(CliShow, AFileThatIsNoProfileFallsBackAndSaysWhy) {
 
 TEST(CliShow, AMissingPathOrAFolderWithoutTheProfileIsNoFailedLoad) {
     TempDir dir;
-    for (const std::string& path : {dir.File("missing.icm"), dir.path}) {
+    // A name that JSON must escape comes back as it was given.
+    for (const std::string& path : {dir.File("missing \"q\" \\ \t.icm"), dir.path}) {
         const ToolRun run = RunTool({"show", path, "--json"});
         EXPECT_EQ(run.exitCode, 0) << path;
         const JsonValue doc = run.Json();
+        EXPECT_EQ(doc["path"].String(), path);
         EXPECT_EQ(doc["source"].Number(), 2) << path;
         EXPECT_EQ(doc["errorType"].Number(), 0) << path;
         EXPECT_FALSE(doc["loadFailed"].Bool()) << path;
