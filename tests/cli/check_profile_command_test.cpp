@@ -6,8 +6,6 @@
 namespace ambrel_cli_test {
 namespace {
 
-#if __has_include("profile/icc_profile.h") && __has_include("profile/vcgt_tag.h")
-
 TEST(CliCheckProfile, AFileThatIsNoProfileIsACriticalErrorAndWouldNotLoad) {
     TempDir dir;
     const std::string path = dir.File("junk.icm");
@@ -21,20 +19,6 @@ TEST(CliCheckProfile, AFileThatIsNoProfileIsACriticalErrorAndWouldNotLoad) {
     EXPECT_TRUE(doc["header"].IsNull());
     EXPECT_EQ(doc["load"]["result"].Number(), -2);
 }
-
-#else
-
-TEST(CliCheckProfile, SaysValidationIsNotAvailable) {
-    TempDir dir;
-    const std::string path = dir.File("any.icm");
-    WriteFileBytes(path, "x");
-    const ToolRun run = RunTool({"check-profile", path, "--json"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "ambrel check-profile: profile validation is not available in this build\n");
-    EXPECT_FALSE(run.Json()["available"].Bool());
-}
-
-#endif
 
 TEST(CliCheckProfile, AMissingFileFails) {
     TempDir dir;

@@ -3,8 +3,6 @@
 // print its warnings (which must stay out of the JSON document).
 #include <gtest/gtest.h>
 
-#if __has_include("support/icc_writer.h")
-
 #include <algorithm>
 
 #include "cli/tool_runner.h"
@@ -98,8 +96,6 @@ TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     EXPECT_NE(text.out.find("0x8   EstimateBelowRange"), std::string::npos) << text.out;
 }
 
-#if __has_include("profile/icc_profile.h")
-
 TEST(CliProfile, CheckProfileAcceptsTheMakersProfile) {
     TempDir dir;
     const std::string path = WriteProfile(dir, "panel.icm", MakerProfileBytes());
@@ -156,9 +152,5 @@ TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
     EXPECT_EQ(report[0].String(), "NonCompliant! - vcgtTag - Reserved Value must be zero.");
 }
 
-#endif
-
 }  // namespace
 }  // namespace ambrel_cli_test
-
-#endif

@@ -14,12 +14,9 @@
 #include "json_writer.h"
 #include "result_words.h"
 
-#if __has_include("profile/icc_profile.h") && __has_include("profile/vcgt_tag.h")
 #include "profile/icc_profile.h"
 #include "profile/profile_loader.h"
 #include "profile/vcgt_tag.h"
-#define AMBREL_TOOL_PROFILE_READER 1
-#endif
 
 namespace ambrel_tool {
 namespace {
@@ -34,11 +31,7 @@ const char kCheckProfileHelp[] =
     "  --json  one JSON document on standard output\n"
     "\n"
     "Exit codes: 0 the library would load the profile, 1 it would not (or the file cannot\n"
-    "be read, or this build has no profile reader), 2 usage error.\n";
-
-const char kNotAvailable[] = "profile validation is not available in this build";
-
-#ifdef AMBREL_TOOL_PROFILE_READER
+    "be read), 2 usage error.\n";
 
 const char* const kUsedTags[] = {"vcgt", "rXYZ", "gXYZ", "bXYZ", "wtpt"};
 
@@ -260,8 +253,6 @@ void PrintText(const std::string& path, const ProfileFindings& f) {
     }
 }
 
-#endif  // AMBREL_TOOL_PROFILE_READER
-
 }  // namespace
 
 int RunCheckProfile(int argc, char** argv, int first) {
@@ -275,7 +266,6 @@ int RunCheckProfile(int argc, char** argv, int first) {
     const std::string path = line.positionals[0];
     const bool json = line.Has("--json");
 
-#ifdef AMBREL_TOOL_PROFILE_READER
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         ReportError("check-profile", "cannot read '" + path + "': not an existing file");
@@ -293,20 +283,6 @@ int RunCheckProfile(int argc, char** argv, int first) {
         return kExitFailed;
     }
     return kExitSuccess;
-#else
-    if (json) {
-        JsonWriter out;
-        out.BeginObject();
-        out.String("command", "check-profile");
-        out.Bool("available", false);
-        out.String("path", path);
-        out.String("message", kNotAvailable);
-        out.EndObject();
-        std::fputs(out.Text().c_str(), stdout);
-    }
-    ReportError("check-profile", kNotAvailable);
-    return kExitFailed;
-#endif
 }
 
 }  // namespace ambrel_tool
