@@ -36,8 +36,8 @@ TEST(CliPlot, ShowAndRampWritePngAndSvgOfTheirSizes) {
         const char* file;
         int width, height;
     } cases[] = {
-        {{"show"}, "gamut.png", 720, 720},
-        {{"show", "--absolute"}, "gamut.SVG", 720, 720},
+        {{"show"}, "gamut.png", 1040, 720},
+        {{"show", "--absolute"}, "gamut.SVG", 1040, 720},
         {{"ramp", "--strength", "0.75"}, "ramp.png", 800, 600},
         {{"ramp", "--preset", "mild"}, "ramp.svg", 800, 600},
     };

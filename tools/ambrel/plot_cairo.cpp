@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -101,6 +102,10 @@ struct Rgb {
     double r, g, b;
 };
 
+constexpr Rgb kPlanckianColour{0.8, 0.4, 0.0};
+constexpr Rgb kDaylightColour{0.0, 0.5, 0.7};
+constexpr Rgb kTriangleColour{0.5, 0.0, 0.5};
+
 void LegendEntry(cairo_t* cr, double x, double y, const Rgb& colour, bool dashed,
                  const std::string& label) {
     cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
@@ -174,20 +179,10 @@ void Polyline(cairo_t* cr, const Frame& f, const std::vector<Chromaticity>& poin
     cairo_stroke(cr);
 }
 
-// A dot at the point, its label in a column to the right, joined by a leader
-// line: the white and the targets lie close together.
-void Marker(cairo_t* cr, const Frame& f, const Chromaticity& c, const Rgb& colour,
-            const std::string& label, int row) {
-    const double x = f.X(c.x), y = f.Y(c.y);
-    const double labelX = f.X(0.46), labelY = f.Y(0.58) + 18.0 * row;
+void Dot(cairo_t* cr, const Frame& f, const Chromaticity& c, const Rgb& colour, double radius) {
     cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-    cairo_arc(cr, x, y, 3.5, 0, 6.283185307179586);
+    cairo_arc(cr, f.X(c.x), f.Y(c.y), radius, 0, 6.283185307179586);
     cairo_fill(cr);
-    cairo_set_line_width(cr, 0.6);
-    cairo_move_to(cr, x, y);
-    cairo_line_to(cr, labelX - 4, labelY - 4);
-    cairo_stroke(cr);
-    Text(cr, labelX, labelY, label, 11);
 }
 
 std::vector<Chromaticity> LocusPoints(Chromaticity (*locus)(int32_t), int32_t from, int32_t to) {
@@ -197,40 +192,104 @@ std::vector<Chromaticity> LocusPoints(Chromaticity (*locus)(int32_t), int32_t fr
     return points;
 }
 
+struct MarkedPoint {
+    std::string label;
+    Chromaticity xy;
+    Rgb colour;
+};
+
+// The loci, the primaries' triangle and the marked points inside frame f,
+// clipped to it.
+void DrawDiagramContents(cairo_t* cr, const Frame& f, const ChromaticityPicture& p,
+                         const std::vector<MarkedPoint>& points, bool numbered) {
+    cairo_save(cr);
+    cairo_rectangle(cr, f.left, f.top, f.width, f.height);
+    cairo_clip(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+    Polyline(cr, f, SpectralLocus(), true);
+    cairo_set_source_rgb(cr, kPlanckianColour.r, kPlanckianColour.g, kPlanckianColour.b);
+    Polyline(cr, f, LocusPoints(PlanckianLocus, 1667, 25000), false);
+    cairo_set_source_rgb(cr, kDaylightColour.r, kDaylightColour.g, kDaylightColour.b);
+    Polyline(cr, f, LocusPoints(DaylightLocus, 4000, 25000), false);
+    cairo_set_source_rgb(cr, kTriangleColour.r, kTriangleColour.g, kTriangleColour.b);
+    Polyline(cr, f, {p.red, p.green, p.blue}, true);
+    for (size_t i = 0; i < points.size(); ++i) {
+        Dot(cr, f, points[i].xy, points[i].colour, numbered ? 4 : 3);
+        if (numbered) {
+            Text(cr, f.X(points[i].xy.x) + 5, f.Y(points[i].xy.y) - 4, std::to_string(i + 1), 11);
+        }
+    }
+    cairo_restore(cr);
+}
+
 void DrawChromaticity(cairo_t* cr, const ChromaticityPicture& p) {
     Background(cr, kChromaticityPlotWidth, kChromaticityPlotHeight);
-    const Frame f{70, 50, kChromaticityPlotWidth - 100.0, kChromaticityPlotHeight - 110.0,
-                  0.0, 0.8, 0.0, 0.9};
+    const Frame f{70, 50, 620, 610, 0.0, 0.8, 0.0, 0.9};
     Axes(cr, f, 0.1, 0.1, "%.1f", "%.1f", "CIE 1931 x", "CIE 1931 y");
     cairo_set_source_rgb(cr, 0, 0, 0);
     Text(cr, f.left, 30, p.title, 14);
 
-    cairo_set_line_width(cr, 1.5);
-    cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-    Polyline(cr, f, SpectralLocus(), true);
-
-    const Rgb planckian{0.8, 0.4, 0.0}, daylight{0.0, 0.5, 0.7}, triangle{0.5, 0.0, 0.5};
-    cairo_set_line_width(cr, 1.5);
-    cairo_set_source_rgb(cr, planckian.r, planckian.g, planckian.b);
-    Polyline(cr, f, LocusPoints(PlanckianLocus, 1667, 25000), false);
-    cairo_set_source_rgb(cr, daylight.r, daylight.g, daylight.b);
-    Polyline(cr, f, LocusPoints(DaylightLocus, 4000, 25000), false);
-    cairo_set_source_rgb(cr, triangle.r, triangle.g, triangle.b);
-    Polyline(cr, f, {p.red, p.green, p.blue}, true);
-
-    Marker(cr, f, p.white, {0, 0, 0}, "panel white", 0);
     static const Rgb kTargetColours[] = {{0.9, 0.3, 0.0}, {0.0, 0.3, 0.9}, {0.3, 0.3, 0.3},
                                          {0.6, 0.5, 0.0}, {0.6, 0.2, 0.0}};
+    std::vector<MarkedPoint> points = {{"panel white", p.white, {0, 0, 0}}};
     for (size_t i = 0; i < p.targets.size(); ++i) {
         const Rgb colour = kTargetColours[i % (sizeof kTargetColours / sizeof kTargetColours[0])];
-        Marker(cr, f, p.targets[i].xy, colour, p.targets[i].label, static_cast<int>(i) + 1);
+        points.push_back({p.targets[i].label, p.targets[i].xy, colour});
     }
+    DrawDiagramContents(cr, f, p, points, false);
 
-    const double lx = f.left + f.width - 250, ly = f.top + 20;
+    // The white and the targets lie close together: an enlarged view of the
+    // neighbourhood of the white, in the empty corner outside the spectral locus.
+    double half = 0.03;
+    for (const MarkedPoint& m : points) {
+        half = std::max(half, 1.2 * std::max(std::fabs(m.xy.x - p.white.x), std::fabs(m.xy.y - p.white.y)));
+    }
+    half = std::min(half, 0.2);
+    const Frame inset{f.X(0.45), f.Y(0.885), f.X(0.79) - f.X(0.45), f.Y(0.56) - f.Y(0.885),
+                      p.white.x - half, p.white.x + half, p.white.y - half * 0.94,
+                      p.white.y + half * 0.94};
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, inset.left, inset.top, inset.width, inset.height);
+    cairo_fill(cr);
+    DrawDiagramContents(cr, inset, p, points, true);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, inset.left, inset.top, inset.width, inset.height);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+    cairo_rectangle(cr, f.X(inset.xMin), f.Y(inset.yMax), f.X(inset.xMax) - f.X(inset.xMin),
+                    f.Y(inset.yMin) - f.Y(inset.yMax));
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+    Text(cr, inset.left + 4, inset.top + inset.height - 6, "enlarged around the panel white", 10);
+
+    // Legend and the numbered points, beside the diagram.
+    const double lx = f.left + f.width + 20;
+    double ly = f.top + 10;
     LegendEntry(cr, lx, ly, {0.3, 0.3, 0.3}, false, "spectral locus");
-    LegendEntry(cr, lx, ly + 16, planckian, false, "Planckian locus 1667..25000 K");
-    LegendEntry(cr, lx, ly + 32, daylight, false, "daylight locus 4000..25000 K");
-    LegendEntry(cr, lx, ly + 48, triangle, false, "panel primaries");
+    LegendEntry(cr, lx, ly += 16, kPlanckianColour, false, "Planckian locus 1667..25000 K");
+    LegendEntry(cr, lx, ly += 16, kDaylightColour, false, "daylight locus 4000..25000 K");
+    LegendEntry(cr, lx, ly += 16, kTriangleColour, false, "panel primaries");
+    ly += 30;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const MarkedPoint& m = points[i];
+        cairo_set_source_rgb(cr, m.colour.r, m.colour.g, m.colour.b);
+        cairo_arc(cr, lx + 4, ly - 4, 4, 0, 6.283185307179586);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        Text(cr, lx + 14, ly, std::to_string(i + 1) + "  " + m.label, 11);
+        char coordinates[64];
+        std::snprintf(coordinates, sizeof coordinates, "x %.4f  y %.4f", m.xy.x, m.xy.y);
+        cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+        Text(cr, lx + 30, ly + 14, coordinates, 10);
+        ly += 34;
+    }
+    cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+    Text(cr, lx, ly + 6, "loci and targets computed by the tool", 10);
+    Text(cr, lx, ly + 20, "from the published formulas; the targets", 10);
+    Text(cr, lx, ly + 34, "are nominal, before any move back", 10);
+    Text(cr, lx, ly + 48, "into the primaries' triangle", 10);
 }
 
 }  // namespace

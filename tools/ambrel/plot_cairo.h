@@ -14,7 +14,7 @@ enum class PlotFormat { kPng, kSvg };
 // Pixels for PNG, points for SVG.
 constexpr int kRampPlotWidth = 800;
 constexpr int kRampPlotHeight = 600;
-constexpr int kChromaticityPlotWidth = 720;
+constexpr int kChromaticityPlotWidth = 1040;
 constexpr int kChromaticityPlotHeight = 720;
 
 // ".png" or ".svg", in any case; anything else is a usage error.

@@ -24,6 +24,7 @@ const char kPresetHelp[] =
     "          built-in defaults\n"
     "  --json  one JSON document on standard output\n"
     "\n"
+    "Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
     "Exit codes: 0 sent, 1 not sent (the result code is given in words), 2 usage error.\n";
 
 const char kResetHelp[] =

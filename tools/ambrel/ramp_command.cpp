@@ -36,6 +36,7 @@ const char kRampHelp[] =
     "                   extension, 800 x 600)\n"
     "  --json           one JSON document on standard output\n"
     "\n"
+    "Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
     "Exit codes: 0 computed, 1 refused by the library (for example a strength out of range),\n"
     "no context, or the plot could not be written, 2 usage error.\n";
 

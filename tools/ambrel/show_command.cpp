@@ -26,7 +26,7 @@ const char kShowHelp[] =
     "               built-in defaults\n"
     "  --absolute   prepare the gains for the absolute targets (5500 K, 7500 K, x 0.3127\n"
     "               y 0.329) instead of targets relative to the panel's temperature\n"
-    "  --plot FILE  write the CIE 1931 xy diagram (PNG or SVG by the extension, 720 x 720)\n"
+    "  --plot FILE  write the CIE 1931 xy diagram (PNG or SVG by the extension, 1040 x 720)\n"
     "  --json       one JSON document on standard output\n"
     "\n"
     "The estimated temperature and the targets are computed by the tool from the published\n"
@@ -42,21 +42,30 @@ struct Target {
     Chromaticity xy;
 };
 
+// The target white is that of the temperature held in 4000..25000 K.
+std::string KelvinLabel(const char* kind, int32_t kelvin, const char* how) {
+    std::string label = std::string(kind) + " target " + std::to_string(kelvin) + " K";
+    const int32_t held = kelvin < 4000 ? 4000 : (kelvin > 25000 ? 25000 : kelvin);
+    std::string note = how;
+    if (held != kelvin) note += std::string(note.empty() ? "" : "; ") + "as " + std::to_string(held) + " K";
+    return note.empty() ? label : label + " (" + note + ")";
+}
+
 std::vector<Target> TargetsOf(const DisplayColorContext& c, bool absolute, int32_t estimate) {
     std::vector<Target> targets;
     if (absolute) {
-        targets.push_back({"warm", "warm target 5500 K", kAbsoluteWarmKelvin,
-                           TargetWhite(kAbsoluteWarmKelvin)});
-        targets.push_back({"cool", "cool target 7500 K", kAbsoluteCoolKelvin,
-                           TargetWhite(kAbsoluteCoolKelvin)});
+        targets.push_back({"warm", KelvinLabel("warm", kAbsoluteWarmKelvin, ""),
+                           kAbsoluteWarmKelvin, TargetWhite(kAbsoluteWarmKelvin)});
+        targets.push_back({"cool", KelvinLabel("cool", kAbsoluteCoolKelvin, ""),
+                           kAbsoluteCoolKelvin, TargetWhite(kAbsoluteCoolKelvin)});
         targets.push_back({"neutral", "neutral target x 0.3127 y 0.329", 0, kAbsoluteNeutralTarget});
     } else {
         const int32_t warm = estimate - kRelativeOffsetKelvin;
         const int32_t cool = estimate + kRelativeOffsetKelvin;
-        targets.push_back({"warm", "warm target " + std::to_string(warm) + " K (estimate - 1000 K)",
-                           warm, TargetWhite(warm)});
-        targets.push_back({"cool", "cool target " + std::to_string(cool) + " K (estimate + 1000 K)",
-                           cool, TargetWhite(cool)});
+        targets.push_back({"warm", KelvinLabel("warm", warm, "estimate - 1000 K"), warm,
+                           TargetWhite(warm)});
+        targets.push_back({"cool", KelvinLabel("cool", cool, "estimate + 1000 K"), cool,
+                           TargetWhite(cool)});
         targets.push_back({"neutral", "neutral target (panel white)", 0, ChromaticityOf(c.whiteXYZ)});
     }
     targets.push_back({"mildReader", "mild reader preset", 0, kMildReaderTarget});
@@ -179,7 +188,7 @@ int RunShow(int argc, char** argv, int first) {
         std::printf("targets (%s, computed by the tool):\n",
                     absolute ? "absolute" : "relative to the panel's temperature");
         for (const Target& t : targets) {
-            std::printf("  %-44s x %.6f  y %.6f\n", t.label.c_str(), t.xy.x, t.xy.y);
+            std::printf("  %-52s x %.6f  y %.6f\n", t.label.c_str(), t.xy.x, t.xy.y);
         }
         if (prepared != 0) {
             std::printf("gains: not prepared (CCTAPI command 1 gave %d: a colorimetry component is "
