@@ -1,5 +1,6 @@
 #include "json_writer.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -76,10 +77,10 @@ void JsonWriter::Number(const char* key, double value) {
         out_ += "null";
         return;
     }
-    // 17 significant digits read back as the same double.
+    // The shortest text that reads back as the same double.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    out_ += buffer;
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out_.append(buffer, written.ptr);
 }
 
 void JsonWriter::Integer(const char* key, int64_t value) {
