@@ -21,6 +21,15 @@ std::string WriteProfile(const TempDir& dir, const std::string& name,
     return path;
 }
 
+// The colorants as they stand: the illuminant equals the white, so the
+// adaptation is the identity.
+ambrel_test::IccBytes UnadaptedProfileBytes(const MakerProfileOptions& options) {
+    ambrel_test::IccProfileLayout layout = ambrel_test::MakerProfileLayout(options);
+    layout.illuminant = {ambrel_test::S15(options.white[0]), ambrel_test::S15(options.white[1]),
+                         ambrel_test::S15(options.white[2])};
+    return ambrel_test::WriteIcc(layout);
+}
+
 ambrel_test::IccBytes ForeignProfileBytes() {
     ambrel_test::IccProfileLayout layout = ambrel_test::MakerProfileLayout();
     layout.creator = ambrel_test::Sig("ABCD");
@@ -64,17 +73,13 @@ TEST(CliProfile, AForeignProfileFallsBackWithItsCodeInWords) {
 TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     // sRGB primaries with a white of chromaticity (0.52, 0.41): the estimate is
     // held at 2222 K and both relative solves ask for the 4000 K target white.
-    // The illuminant equals the white, so the colorants are stored as they stand.
     MakerProfileOptions options;
     options.red = {0.412456, 0.212673, 0.019334};
     options.green = {0.357576, 0.715152, 0.119192};
     options.blue = {0.180437, 0.072175, 0.950304};
     options.white = {0.52 / 0.41, 1.0, (1.0 - 0.52 - 0.41) / 0.41};
-    ambrel_test::IccProfileLayout layout = ambrel_test::MakerProfileLayout(options);
-    layout.illuminant = {ambrel_test::S15(options.white[0]), ambrel_test::S15(options.white[1]),
-                         ambrel_test::S15(options.white[2])};
     TempDir dir;
-    const std::string path = WriteProfile(dir, "warm.icm", ambrel_test::WriteIcc(layout));
+    const std::string path = WriteProfile(dir, "warm.icm", UnadaptedProfileBytes(options));
     const ToolRun run = RunTool({"show", path, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const JsonValue doc = run.Json();  // parses: nothing else on standard output
@@ -94,6 +99,26 @@ TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     const ToolRun text = RunTool({"show", path});
     EXPECT_EQ(text.out.rfind("library: CCT out of range!!!\n", 0), 0u) << text.out;
     EXPECT_NE(text.out.find("0x8   EstimateBelowRange"), std::string::npos) << text.out;
+}
+
+TEST(CliProfile, APresetTargetOutsideThePrimariesGivesTheLibrarysGains) {
+    // A narrow triangle around the white that holds neither reader target.
+    MakerProfileOptions options;
+    options.red = {0.33, 0.32, 0.35};
+    options.green = {0.30, 0.36, 0.34};
+    options.blue = {0.30, 0.30, 0.40};
+    options.white = {0.93, 0.98, 1.09};
+    TempDir dir;
+    const std::string path = WriteProfile(dir, "narrow.icm", UnadaptedProfileBytes(options));
+    const JsonValue computed = RunTool({"ramp", path, "--preset", "strong", "--json"}).Json();
+    EXPECT_TRUE(computed["preset"]["targetOutsideGamut"].Bool());
+    EXPECT_EQ(computed["statusFlags"].Number(), 1);
+    const JsonValue applied = RunTool({"preset", "strong", path, "--json"}).Json();
+    EXPECT_EQ(applied["source"].Number(), 1);
+    for (const char* channel : {"red", "green", "blue"}) {
+        EXPECT_EQ(applied["gains"][channel].Number(), computed["preset"]["gains"][channel].Number())
+            << channel;
+    }
 }
 
 TEST(CliProfile, CheckProfileAcceptsTheMakersProfile) {
