@@ -21,7 +21,11 @@ function(expect_host_output text how)
   endforeach()
 endfunction()
 
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config "${BUILD_TYPE}")
+set(config_option "")
+if(BUILD_TYPE)
+  set(config_option --config ${BUILD_TYPE})
+endif()
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_option})
 foreach(item include/ambrel/ambrel.h lib/libambrel.so lib/pkgconfig/ambrel.pc
              lib/cmake/Ambrel/AmbrelConfig.cmake)
   if(NOT EXISTS ${prefix}/${item})
