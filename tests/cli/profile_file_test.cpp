@@ -136,6 +136,7 @@ TEST(CliProfile, CheckProfileAcceptsTheMakersProfile) {
         EXPECT_TRUE(doc["items"][tag]["usable"].Bool()) << tag;
     }
     EXPECT_EQ(doc["items"]["vcgt"]["gammaType"].Number(), 0);
+    EXPECT_NEAR(doc["items"]["rXYZ"]["stored"]["X"].Number(), MakerProfileOptions().red[0], 1.0 / 65536);
     EXPECT_EQ(doc["items"]["vcgt"]["table"]["green"][size_t(5)].Number(), ambrel_test::VcgtPattern(1, 5));
     EXPECT_EQ(doc["load"]["result"].Number(), 0);
     EXPECT_NEAR(doc["characterisation"]["white"]["Y"].Number(), 1.0, 1.0 / 65536);

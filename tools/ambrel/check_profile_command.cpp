@@ -75,6 +75,8 @@ std::vector<std::string> ReportLines(const std::string& report) {
     return lines;
 }
 
+double Fixed(int32_t value) { return static_cast<double>(ambrel::icFtoD(value)); }
+
 struct TagFinding {
     std::string name;
     bool present = false;
@@ -82,6 +84,7 @@ struct TagFinding {
     bool usable = false;      // of the type the library expects under this signature
     uint32_t gammaType = 0;   // vcgt only
     ColorRamp ramp{};         // vcgt only
+    XYZ stored{};             // XYZ-type tags: the first number, as stored
 };
 
 struct ProfileFindings {
@@ -125,7 +128,13 @@ ProfileFindings Examine(const std::string& path) {
                         }
                     }
                 } else {
-                    t.usable = type == ambrel::icGetSigVal("XYZ ");
+                    // An XYZ-type tag with no number counts as absent too.
+                    const auto* xyz = dynamic_cast<const ambrel::CIccTagXYZ*>(tag);
+                    t.usable = xyz != nullptr && xyz->GetSize() > 0;
+                    if (t.usable) {
+                        const ambrel::icXYZNumber& n = xyz->m_XYZ[0];
+                        t.stored = {Fixed(n.X), Fixed(n.Y), Fixed(n.Z)};
+                    }
                 }
             }
             f.tags.push_back(t);
@@ -134,8 +143,6 @@ ProfileFindings Examine(const std::string& path) {
     f.loadResult = ambrel::LoadPanelProfile(path.c_str(), f.loaded);
     return f;
 }
-
-double Fixed(int32_t value) { return static_cast<double>(ambrel::icFtoD(value)); }
 
 bool IsMaker(uint32_t sig) { return sig == ambrel::icGetSigVal("QALU"); }
 
@@ -176,6 +183,8 @@ void WriteJson(const std::string& path, const ProfileFindings& f) {
             if (t.name == "vcgt" && t.usable) {
                 out.Integer("gammaType", t.gammaType);
                 out.Ramp("table", t.ramp);
+            } else if (t.usable) {
+                out.Xyz("stored", t.stored);
             }
             out.EndObject();
         }
@@ -226,8 +235,8 @@ void PrintText(const std::string& path, const ProfileFindings& f) {
                 std::printf("  %s  absent%s\n", t.name.c_str(),
                             t.name == "vcgt" ? " (the identity ramp takes its place)" : "");
             } else if (!t.usable) {
-                std::printf("  %s  of type '%s', which counts as absent\n", t.name.c_str(),
-                            t.type.c_str());
+                std::printf("  %s  of type '%s' (or holding no number), which counts as absent\n",
+                            t.name.c_str(), t.type.c_str());
             } else if (t.name == "vcgt") {
                 std::printf("  vcgt  gamma type %u; entries 0, 128, 255: red %u %u %u, green %u %u "
                             "%u, blue %u %u %u\n",
@@ -236,7 +245,8 @@ void PrintText(const std::string& path, const ProfileFindings& f) {
                             t.ramp.plane[1][128], t.ramp.plane[1][255], t.ramp.plane[2][0],
                             t.ramp.plane[2][128], t.ramp.plane[2][255]);
             } else {
-                std::printf("  %s  present\n", t.name.c_str());
+                std::printf("  %s  X %.6f  Y %.6f  Z %.6f (as stored)\n", t.name.c_str(), t.stored.X,
+                            t.stored.Y, t.stored.Z);
             }
         }
     }
