@@ -147,11 +147,10 @@ int RunRamp(int argc, char** argv, int first) {
     }
     std::string plotError;
     if (failure.empty() && !plotPath.empty()) {
-        const std::string title = "ambrel ramp " + request.operation +
-                                  (request.operation == "strength" ? " " + line.Value("--strength")
-                                   : request.operation == "preset"
-                                       ? std::string(" ") + PresetName(request.presetMode)
-                                       : std::string());
+        std::string title = "ambrel ramp " + request.operation;
+        if (command == 2) title += " " + line.Value("--strength");
+        if (command < 0) title += std::string(" ") + PresetName(request.presetMode);
+        if (absolute) title += ", absolute targets";
         plotError = WriteRampPlot(plotPath, title, c->baseRamp, c->outputRamp);
     }
 
