@@ -63,11 +63,10 @@ void Characterise(const char* path, int32_t* source) {
                 heldProfileFile = std::fopen(fullPath, "rb");
             }
         }
-    } catch (const std::bad_alloc&) {
-        throw;
     } catch (...) {
-        // A failed BIOS query or any other failure on the way ends like a
-        // folder without a matching profile.
+        // A failed BIOS query, or any other failure on the way (out of memory
+        // included), ends like a folder without a matching profile: the
+        // context is there and usable, only without the panel's own profile.
         loaded = false;
     }
     if (!loaded) {
@@ -88,21 +87,15 @@ extern "C" AMBREL_API DisplayColorContext* AMBREL_CALL Ambrel_Open(const char* p
     CloseHeldProfileFile();
 
     currentContext = new (std::nothrow) DisplayColorContext();  // zero-filled
+    // No record (out of memory) is the one outcome without a context, like a
+    // null path.
     if (currentContext == nullptr || path == nullptr) {
         ReleaseCurrentContext();
         CloseHeldProfileFile();
         SetSource(source, AMBREL_SOURCE_NONE);
         return nullptr;
     }
-    try {
-        Characterise(path, source);
-    } catch (...) {
-        // Out of memory: the one outcome without a context.
-        ReleaseCurrentContext();
-        CloseHeldProfileFile();
-        SetSource(source, AMBREL_SOURCE_NONE);
-        return nullptr;
-    }
+    Characterise(path, source);
     PrepareGains(*currentContext);
     return currentContext;
 }
