@@ -19,18 +19,17 @@ BSTR AllocateArgument(const OLECHAR* text) {
     return copy;
 }
 
-// Converts a property value into text; false (text emptied) when it does
-// not fit, which counts as no BIOS version rather than a cut one.
+// Converts a property value into text; false (text left as it stood) when
+// it does not fit, which counts as no BIOS version rather than a cut one.
 bool TakeVersionText(BSTR value, char* text) {
-    const int written = WideCharToMultiByte(CP_ACP, 0, value, -1, text,
+    char converted[kBiosTextSize];
+    const int written = WideCharToMultiByte(CP_ACP, 0, value, -1, converted,
                                             static_cast<int>(kBiosTextSize), nullptr, nullptr);
-    if (written <= 0) {
-        text[0] = '\0';
-        return false;
-    }
-    text[kBiosTextSize - 1] = '\0';
-    char* dot = std::strchr(text, '.');
+    if (written <= 0) return false;
+    converted[kBiosTextSize - 1] = '\0';
+    char* dot = std::strchr(converted, '.');
     if (dot != nullptr) *dot = '\0';
+    std::memcpy(text, converted, kBiosTextSize);
     return true;
 }
 
