@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace ambrel_test {
 
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    TempDir dir_;
+    TempFolder dir_;
 };
 
 }  // namespace ambrel_test

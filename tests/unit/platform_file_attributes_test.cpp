@@ -6,14 +6,14 @@
 #include <string>
 
 #include "platform/win32.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 using namespace ambrel_test;
 
 namespace {
 
 TEST(FileAttributes, KindsOfEntryAsWindowsReportsThem) {
-    TempDir dir;
+    TempFolder dir;
     dir.MakeFolder("plain");
     dir.MakeFolder("locked");
     ::chmod(dir.At("locked").c_str(), 0555);

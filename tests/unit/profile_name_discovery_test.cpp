@@ -11,7 +11,7 @@
 #include "profile/profile_name_discovery.h"
 #include "support/host_library.h"
 #include "support/sysfs_tree.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 using namespace ambrel_test;
 using ambrel::kTextBufferSize;
@@ -119,7 +119,7 @@ protected:
         const int found = ambrel::FindProfileFile(folder.c_str(), base, path);
         return {found, found ? std::string(path) : std::string()};
     }
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(Probe, PlainNameFirstThenTheMakersPrefix) {

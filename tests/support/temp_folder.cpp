@@ -1,4 +1,4 @@
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -30,24 +30,24 @@ void MakeFolders(const std::string& path) {
 
 }  // namespace
 
-TempDir::TempDir() {
+TempFolder::TempFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/ambrel-XXXXXX";
     if (::mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
-TempDir::~TempDir() {
+TempFolder::~TempFolder() {
     // Depth first, so each folder is empty when it goes.
     ::chmod(path_.c_str(), 0700);
     ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-std::string TempDir::At(const std::string& relative) const { return path_ + "/" + relative; }
+std::string TempFolder::At(const std::string& relative) const { return path_ + "/" + relative; }
 
-void TempDir::MakeFolder(const std::string& relative) const { MakeFolders(At(relative)); }
+void TempFolder::MakeFolder(const std::string& relative) const { MakeFolders(At(relative)); }
 
-void TempDir::Write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
+void TempFolder::Write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
     const std::string full = At(relative);
     const size_t slash = full.find_last_of('/');
     MakeFolders(full.substr(0, slash));
@@ -58,10 +58,10 @@ void TempDir::Write(const std::string& relative, const std::vector<uint8_t>& byt
     if (written != bytes.size()) throw std::runtime_error("short write to " + full);
 }
 
-void TempDir::Write(const std::string& relative, const std::string& text) const {
+void TempFolder::Write(const std::string& relative, const std::string& text) const {
     Write(relative, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-void TempDir::Remove(const std::string& relative) const { ::remove(At(relative).c_str()); }
+void TempFolder::Remove(const std::string& relative) const { ::remove(At(relative).c_str()); }
 
 }  // namespace ambrel_test

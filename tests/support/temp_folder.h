@@ -7,12 +7,12 @@
 
 namespace ambrel_test {
 
-class TempDir {
+class TempFolder {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& path() const { return path_; }
     // path() + "/" + relative.
