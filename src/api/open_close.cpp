@@ -83,10 +83,14 @@ using namespace ambrel;
 extern "C" AMBREL_API DisplayColorContext* AMBREL_CALL Ambrel_Open(const char* path,
                                                                   int32_t* source) {
     SetSource(source, 0);
+    // The new record is allocated while the old one still exists, so it never
+    // gets the old one's address: a host's stale pointer from the previous
+    // open can then never name, and release, the new context.
+    DisplayColorContext* fresh = new (std::nothrow) DisplayColorContext();  // zero-filled
     ReleaseCurrentContext();
     CloseHeldProfileFile();
 
-    currentContext = new (std::nothrow) DisplayColorContext();  // zero-filled
+    currentContext = fresh;
     // No record (out of memory) is the one outcome without a context, like a
     // null path.
     if (currentContext == nullptr || path == nullptr) {
