@@ -199,7 +199,13 @@ TEST_F(OpenClose, HundredThousandCyclesDoNotGrow) {
     EXPECT_FALSE(IsOpen(profile));
     // A leaked record alone would be 3408 bytes a cycle, over 300 MB in all.
     const long grownKiB = (ResidentPages() - pagesBefore) * (sysconf(_SC_PAGESIZE) / 1024);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed blocks in quarantine, so resident memory
+    // grows anyway; its leak check at exit stands in for this one.
+    (void)grownKiB;
+#else
     EXPECT_LT(grownKiB, 2048);
+#endif
 }
 
 // ------------------------------------------------------------ fake machine
