@@ -60,7 +60,8 @@ void Characterise(const char* path, int32_t* source) {
             lastErrorType = LoadPanelProfile(fullPath, *currentContext);
             if (lastErrorType == 0) {
                 loaded = true;
-                heldProfileFile = std::fopen(fullPath, "rb");
+                // fopen "rb" as Windows does it, '\' separating folders.
+                heldProfileFile = _fsopen(fullPath, "rb", _SH_DENYNO);
             }
         }
     } catch (...) {

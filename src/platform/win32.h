@@ -9,6 +9,8 @@
 #  include <objbase.h>
 #  include <oleauto.h>
 #  include <wbemidl.h>
+#  include <share.h>
+#  include <stdio.h>
 #else
 #  include "platform/posix/win_types.h"
 #  include "platform/posix/com_api.h"

@@ -16,6 +16,7 @@
 
 #include "platform/posix/class_registry.h"
 #include "support/host_library.h"
+#include "support/icc_writer.h"
 #include "support/sysfs_tree.h"
 #include "support/temp_folder.h"
 
@@ -176,16 +177,35 @@ TEST_F(OpenClose, PathsThatNameNothingUsableGiveTheDefaults) {
     }
 }
 
+TEST_F(OpenClose, ClosingTheFirstOfTwoOpensClosesTheHeldFileOnly) {
+    const std::string profile = dir.At("panel.icm");
+    dir.Write("panel.icm", MakerProfileBytes());
+    int32_t source = 99;
+    DisplayColorContext* first = lib().Open(profile.c_str(), &source);
+    DisplayColorContext* second = lib().Open(profile.c_str(), &source);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(source, 1);
+    EXPECT_NE(first, second);
+    const double redX = ReadDouble(second, offset::redXYZ);
+    EXPECT_TRUE(IsOpen(profile));
+    EXPECT_EQ(lib().Close(first), 0);
+    EXPECT_FALSE(IsOpen(profile));
+    EXPECT_EQ(lib().Cctapi(0, second), 0);
+    EXPECT_EQ(ReadInt32(second, offset::apiVersion), 769);
+    EXPECT_EQ(ReadDouble(second, offset::redXYZ), redX);
+    EXPECT_EQ(lib().Close(second), 0);
+}
+
 // Many cycles leave memory and descriptors where they were: every record
 // freed once, every held file closed.
 TEST_F(OpenClose, HundredThousandCyclesDoNotGrow) {
     const std::string profile = dir.At("panel.icm");
-    dir.Write("panel.icm", std::string("not a profile"));
+    dir.Write("panel.icm", MakerProfileBytes());
     auto cycle = [&](int count) {
         for (int i = 0; i < count; ++i) {
             int32_t source = 99;
             DisplayColorContext* c = lib().Open(profile.c_str(), &source);
-            if (c == nullptr) return false;
+            if (c == nullptr || source != 1) return false;
             if (i % 2 == 0) lib().Close(c);  // odd rounds are ended by the next open
         }
         lib().Close(nullptr);
@@ -253,6 +273,32 @@ protected:
     TempFolder dir;
     std::string printed;
 };
+
+TEST_F(OpenFolder, TheProfileFoundInTheFolderCharacterisesAndIsHeld) {
+    const std::string plain = dir.path() + "\\" + kBaseName + ".icm";
+    const std::string prefixed = dir.path() + "\\QALU_" + kBaseName + ".icm";
+    // The maker's prefix alone, then both: the plain name wins.
+    WriteFile(dir.At(std::string("QALU_") + kBaseName + ".icm"), MakerProfileBytes());
+    MakerProfileOptions other;
+    other.red = {0.5, 0.25, 0.02};
+    for (const std::string& held : {prefixed, plain}) {
+        if (held == plain) WriteFile(dir.At(std::string(kBaseName) + ".icm"), MakerProfileBytes(other));
+        int32_t source = 99;
+        DisplayColorContext* c = OpenQuietly(dir.path(), &source);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(source, 0) << held;
+        EXPECT_EQ(lib().GetErrorType(), 0);
+        EXPECT_NE(ReadDouble(c, offset::redXYZ), 0.412456) << "not the defaults";
+        EXPECT_GT(ReadDouble(c, offset::warmGains), 0.0);
+        std::string native = held;
+        for (char& ch : native) {
+            if (ch == '\\') ch = '/';
+        }
+        EXPECT_TRUE(IsOpen(native)) << held;
+        lib().Close(c);
+        EXPECT_FALSE(IsOpen(native));
+    }
+}
 
 TEST_F(OpenFolder, AFolderWithoutTheProfileGivesTheDefaults) {
     dir.Write("OTHER_1A2B_8D2D4C21.icm", std::string("icc"));
