@@ -12,10 +12,10 @@
 namespace ambrel_test {
 
 struct PciIds {
-    uint16_t vendor = 0x8086;
-    uint16_t device = 0x3E9B;
-    uint16_t subsystemVendor = 0x1028;
-    uint16_t subsystemDevice = 0x0815;
+    uint16_t vendor = 0x5E1F;
+    uint16_t device = 0x2B7C;
+    uint16_t subsystemVendor = 0x3C4D;
+    uint16_t subsystemDevice = 0x0A17;
     uint8_t revision = 0x02;
 };
 

@@ -211,7 +211,7 @@ TEST_P(BiosQueryValue, KeepsTheLastStringCutBeforeItsFirstDot) {
 INSTANTIATE_TEST_SUITE_P(
     Values, BiosQueryValue,
     ::testing::Values(
-        ValueCase{{{L"SMBIOSBIOSVersion", VT_BSTR, L"N1ZET91W"}}, "N1ZET91W"},
+        ValueCase{{{L"SMBIOSBIOSVersion", VT_BSTR, L"Q7XT12W"}}, "Q7XT12W"},
         ValueCase{{{L"SMBIOSBIOSVersion", VT_BSTR, L".204"}}, ""},
         ValueCase{{{L"SMBIOSBIOSVersion", VT_BSTR, L"1.2.3"}}, "1"},
         ValueCase{{{L"SMBIOSBIOSVersion", VT_BSTR, std::wstring(127, L'B')}},
@@ -223,9 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {L"C", VT_BSTR, L"", 0, WBEM_E_NOT_FOUND}},
                   "FIRST"}));
 
-// COM entry of the calling thread: a multithreaded apartment makes step 1
-// fail and must not be left; a single-threaded one is joined and left once.
-TEST_F(BiosQuery, MultithreadedThreadFailsAtStepOneWithoutLeavingCom) {
+// COM entry of the calling thread: a multithreaded apartment makes entering
+// COM fail, and COM must not be left then; a single-threaded one is joined and
+// left once.
+TEST_F(BiosQuery, MultithreadedThreadCannotEnterAndDoesNotLeaveCom) {
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     const Outcome o = Run();
     EXPECT_EQ(o.error, "Failed to initialize COM library. (Error code 0x80010106)");
@@ -235,7 +236,7 @@ TEST_F(BiosQuery, MultithreadedThreadFailsAtStepOneWithoutLeavingCom) {
     EXPECT_EQ(ambrel_platform::ComInitDepth(), 0);
 }
 
-TEST_F(BiosQuery, ApartmentThreadPassesStepOneAndIsLeftAsFound) {
+TEST_F(BiosQuery, ApartmentThreadJoinsAndIsLeftAsFound) {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     const Outcome o = Run();
     EXPECT_EQ(o.error, "");

@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(DisplayDevices, CardsAreAdaptersAndConnectedConnectorsTheirMonitors) {
-    tree.AddCard(0, PciIds{0x8086, 0x3E9B, 0x1028, 0x0815, 0x02});
+    tree.AddCard(0, PciIds{0x5E1F, 0x2B7C, 0x3C4D, 0x0A17, 0x02});
     tree.AddConnector(0, "eDP-1", true, true, EdidBytes("KLM", 0x4C21));
     tree.AddConnector(0, "HDMI-A-1", false, false, EdidBytes("ABC", 0x0001));
     tree.AddCard(1, PciIds{0x1A2B, 0x0C3D, 0x0000, 0x0000, 0xA1});
@@ -59,7 +59,7 @@ TEST_F(DisplayDevices, CardsAreAdaptersAndConnectedConnectorsTheirMonitors) {
     const Device a0 = Enumerate(nullptr, 0);
     ASSERT_TRUE(a0.found);
     EXPECT_EQ(a0.name, L"\\\\.\\DISPLAY1");
-    EXPECT_EQ(a0.id, L"PCI\\VEN_8086&DEV_3E9B&SUBSYS_08151028&REV_02");
+    EXPECT_EQ(a0.id, L"PCI\\VEN_5E1F&DEV_2B7C&SUBSYS_0A173C4D&REV_02");
     EXPECT_EQ(a0.flags, DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE);
 
     const Device m00 = Enumerate(a0.name.c_str(), 0);
@@ -139,7 +139,7 @@ std::vector<uint8_t> Edid(void (*change)(std::vector<uint8_t>&)) {
 TEST(EdidIdentity, LettersAndProductCodeFromAValidBaseBlock) {
     const EdidCase cases[] = {
         {"valid", EdidBytes("KLM", 0x4C21), L"KLM4C21"},
-        {"product is little-endian", EdidBytes("SDC", 0x00A1), L"SDC00A1"},
+        {"product is little-endian", EdidBytes("QRS", 0x00A1), L"QRS00A1"},
         {"with an extension block", Edid([](std::vector<uint8_t>& e) { e.resize(256, 0x5A); }),
          L"KLM4C21"},
         {"cut short", Edid([](std::vector<uint8_t>& e) { e.resize(127); }), nullptr},

@@ -57,21 +57,21 @@ TEST_F(BaseName, WorkedExampleFromTheMachine) {
 
 TEST_F(BaseName, BiosTextWithoutDotOrStartingWithDot) {
     WorkedExample();
-    tree.SetBiosVersion("N1ZET91W");
-    EXPECT_EQ(Compose(), std::make_pair(0, std::string("N1ZET91W_1A2B_8D2D4C21")));
+    tree.SetBiosVersion("Q7XT12W");
+    EXPECT_EQ(Compose(), std::make_pair(0, std::string("Q7XT12W_1A2B_8D2D4C21")));
     tree.SetBiosVersion(".204");
     EXPECT_EQ(Compose(), std::make_pair(0, std::string("_1A2B_8D2D4C21")));
 }
 
 TEST_F(BaseName, TheNextAdapterIsSearchedWhenTheFirstHasNoActiveMonitor) {
     tree.SetBiosVersion("K3P7Z");
-    tree.AddCard(0, PciIds{0x8086, 0x3E9B, 0, 0, 0});
+    tree.AddCard(0, PciIds{0x5E1F, 0x2B7C, 0, 0, 0});
     tree.AddConnector(0, "DP-1", true, false, EdidBytes("AAA", 0x1111));  // switched off
     tree.AddConnector(0, "DP-2", false, false, EdidBytes("BBB", 0x2222));
-    tree.AddCard(1, PciIds{0x10DE, 0x1C8D, 0, 0, 0});
-    tree.AddConnector(1, "eDP-1", true, true, EdidBytes("SDC", 0x4161));
-    // SDC: 19*1024 + 4*32 + 3 = 0x4C83.
-    EXPECT_EQ(Compose(), std::make_pair(0, std::string("K3P7Z_10DE_834C4161")));
+    tree.AddCard(1, PciIds{0x6F3A, 0x0D2E, 0, 0, 0});
+    tree.AddConnector(1, "eDP-1", true, true, EdidBytes("QRS", 0x4161));
+    // QRS: 17*1024 + 18*32 + 19 = 0x4653.
+    EXPECT_EQ(Compose(), std::make_pair(0, std::string("K3P7Z_6F3A_53464161")));
 }
 
 TEST_F(BaseName, MissingPartsGiveNoNameAndAnEmptyBuffer) {
