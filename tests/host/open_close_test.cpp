@@ -238,7 +238,8 @@ protected:
         registerClass = reinterpret_cast<RegisterFn>(lib().Symbol("AmbrelTest_RegisterClass"));
         resetRegistry = reinterpret_cast<void (*)()>(lib().Symbol("AmbrelTest_ResetClassRegistry"));
         comInitDepth = reinterpret_cast<int (*)()>(lib().Symbol("AmbrelTest_ComInitDepth"));
-        liveWmiObjects = reinterpret_cast<long (*)()>(lib().Symbol("AmbrelTest_LiveWmiObjectCount"));
+        liveWmiObjects =
+            reinterpret_cast<long (*)()>(lib().Symbol("AmbrelTest_LiveWmiObjectCount"));
         ASSERT_TRUE(setSysfsRoot && registerClass && resetRegistry && comInitDepth &&
                     liveWmiObjects);
         resetRegistry();
@@ -282,7 +283,9 @@ TEST_F(OpenFolder, TheProfileFoundInTheFolderCharacterisesAndIsHeld) {
     MakerProfileOptions other;
     other.red = {0.5, 0.25, 0.02};
     for (const std::string& held : {prefixed, plain}) {
-        if (held == plain) WriteFile(dir.At(std::string(kBaseName) + ".icm"), MakerProfileBytes(other));
+        if (held == plain) {
+            WriteFile(dir.At(std::string(kBaseName) + ".icm"), MakerProfileBytes(other));
+        }
         int32_t source = 99;
         DisplayColorContext* c = OpenQuietly(dir.path(), &source);
         ASSERT_NE(c, nullptr);

@@ -114,7 +114,8 @@ TEST_F(BaseName, PanelIdsAreTheFixedPositionsOfTheDeviceIds) {
 
 class Probe : public ::testing::Test {
 protected:
-    std::pair<int, std::string> Find(const std::string& folder, const char* base = "B_1A2B_8D2D4C21") {
+    std::pair<int, std::string> Find(const std::string& folder,
+                                     const char* base = "B_1A2B_8D2D4C21") {
         char path[kTextBufferSize];
         const int found = ambrel::FindProfileFile(folder.c_str(), base, path);
         return {found, found ? std::string(path) : std::string()};

@@ -25,7 +25,8 @@ namespace {
 // Windows' device setup classes of monitors and display adapters.
 const wchar_t* const kMonitorClass = L"{4d36e96e-e325-11ce-bfc1-08002be10318}";
 const wchar_t* const kDisplayClass = L"{4d36e968-e325-11ce-bfc1-08002be10318}";
-const wchar_t* const kClassKey = L"\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Class\\";
+const wchar_t* const kClassKey =
+    L"\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Class\\";
 
 struct Monitor {
     std::wstring deviceName;
