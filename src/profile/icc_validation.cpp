@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win32.h"
 #include "profile/icc_profile.h"
 #include "profile/icc_tag_factory.h"
 #include "profile/lcms_session.h"
@@ -326,7 +327,8 @@ CIccProfile* ValidateIccProfile(const char* fileName, std::string& report,
     bool readable = false;
     bool oversized = false;
     if (fileName != nullptr) {
-        if (std::FILE* file = std::fopen(fileName, "rb")) {
+        // fopen as Windows does it: '\' separates folders in the path.
+        if (std::FILE* file = _fsopen(fileName, "rb", _SH_DENYNO)) {
             long length = -1;
             if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
             if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
