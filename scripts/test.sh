@@ -45,11 +45,12 @@ stage_valgrind() {
     banner "host suite under Valgrind memcheck"
     [ -x build/tests/ambrel_host_tests ] || stage_build
     # The host suite loads libambrel.so as a host does, so this checks the
-    # library itself; the unit suite adds nothing but run time. Tests that
-    # repeat a step many times read AMBREL_TEST_UNDER_VALGRIND and do fewer rounds.
-    AMBREL_TEST_UNDER_VALGRIND=1 valgrind --tool=memcheck --leak-check=full \
+    # library itself; the unit suite adds nothing but run time. The
+    # hundred-thousand-cycle test is left out: every other open and close test
+    # would show a leak of one cycle already, in a fraction of the time.
+    valgrind --tool=memcheck --leak-check=full \
         --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
-        --error-exitcode=1 build/tests/ambrel_host_tests
+        --error-exitcode=1 build/tests/ambrel_host_tests --gtest_filter='-*HundredThousandCycles*'
 }
 
 stage_fuzz() {

@@ -6,17 +6,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/host_library.h"
@@ -234,6 +234,55 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedProfile, ::testing::ValuesIn(DamagedProfi
 
 namespace {
 
+// The writing end of a FIFO, in a child process so that this one stays
+// single-threaded (once a process has threads, ld.so defers part of its
+// dlclose bookkeeping, which Valgrind then reports as a leak of ld.so's own).
+// After delayMs it opens the FIFO for writing whenever a reader waits on it,
+// and reports each such opening; with removeNode it removes the FIFO at the
+// first one and ends.
+class OtherEnd {
+public:
+    OtherEnd(const std::string& path, int delayMs, bool removeNode) {
+        if (pipe(m_report) != 0) return;
+        m_pid = fork();
+        if (m_pid != 0) {
+            close(m_report[1]);
+            return;
+        }
+        close(m_report[0]);
+        usleep(delayMs * 1000);
+        for (;;) {
+            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO until read
+            if (writer >= 0) {
+                if (removeNode) unlink(path.c_str());
+                close(writer);
+                if (write(m_report[1], "o", 1) != 1 || removeNode) _exit(0);
+            }
+            usleep(removeNode ? 100 : 10000);
+        }
+    }
+    ~OtherEnd() { Stop(); }
+
+    // Ends the child; how many times it opened the other end.
+    int Stop() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+            char buffer[64];
+            ssize_t n;
+            while ((n = read(m_report[0], buffer, sizeof buffer)) > 0) m_openings += int(n);
+            close(m_report[0]);
+        }
+        return m_openings;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_report[2] = {-1, -1};
+    int m_openings = 0;
+};
+
 // Loads a foreign profile first, so that an open which attempts no load shows
 // by leaving its -3 in place.
 class NotAProfileFile : public ::testing::Test {
@@ -291,22 +340,10 @@ TEST_F(NotAProfileFile, FileThatVanishesBeforeTheReadGivesMinus2) {
     const std::string path = dir.File("vanishing.icm");
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     const int descriptors = OpenDescriptors();
-    std::atomic<bool> done{false};
-    std::thread remover([&] {
-        while (!done) {
-            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO until read
-            if (writer >= 0) {
-                unlink(path.c_str());
-                close(writer);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    });
+    OtherEnd remover(path, 0, /*removeNode=*/true);
     int32_t source = 99;
     DisplayColorContext* c = lib.Open(path.c_str(), &source);
-    done = true;
-    remover.join();
+    remover.Stop();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(source, 2);
     EXPECT_EQ(lib.GetErrorType(), -2);
@@ -335,32 +372,16 @@ TEST_F(NotAProfileFile, HugeTagDirectoryIsRefusedQuickly) {
 }
 
 // A host may hand any path. One that names a FIFO nobody writes to must not
-// block the host's thread; should it, the watchdog opens the other end (again
-// and again, one attempt after another) so that the test ends and says so.
-// Disabled while the validating reader opens every path with fopen, which on a
-// FIFO waits for a writer.
-TEST_F(NotAProfileFile, DISABLED_FifoWithNoWriterDoesNotBlock) {
+// block the host's thread; should it, the other end is opened after two
+// seconds (again and again, one attempt after another) so that the test ends
+// and says so.
+TEST_F(NotAProfileFile, FifoWithNoWriterDoesNotBlock) {
     const std::string path = dir.File("fifo.icm");
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    std::atomic<bool> returned{false};
-    std::atomic<int> releases{0};
-    std::thread watchdog([&] {
-        const auto start = std::chrono::steady_clock::now();
-        while (!returned) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) continue;
-            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) {
-                ++releases;
-                close(writer);
-            }
-        }
-    });
+    OtherEnd watchdog(path, 2000, /*removeNode=*/false);
     int32_t source = 99;
     DisplayColorContext* c = lib.Open(path.c_str(), &source);
-    returned = true;
-    watchdog.join();
-    EXPECT_EQ(releases, 0) << "Ambrel_Open blocked on a FIFO until its other end was opened";
+    EXPECT_EQ(watchdog.Stop(), 0) << "Ambrel_Open blocked on a FIFO until its other end was opened";
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(source, 2);
     EXPECT_EQ(lib.GetErrorType(), -2);
