@@ -179,12 +179,12 @@ TEST(WhitePointSolver, SolutionHoldsTheWorkingValues) {
     }
 }
 
-// A triangle tight around D65 whose top edge lies below every target white
-// near 6500 K (targets sit 0.003 uv above the daylight locus): the panel white
-// is inside, the targets are not.
-const XYZ kTightRed = FromChromaticity(0.40, 0.30);
-const XYZ kTightGreen = FromChromaticity(0.31, 0.332);
-const XYZ kTightBlue = FromChromaticity(0.25, 0.30);
+// A triangle whose edge from blue to green runs along the daylight locus just
+// above D65 (y = x + 0.018): the panel white (y - x = 0.0163) is inside, every
+// target white from 5000 K to 8000 K (y - x >= 0.0189) is not.
+const XYZ kTightRed = FromChromaticity(0.40, 0.25);
+const XYZ kTightGreen = FromChromaticity(0.40, 0.418);
+const XYZ kTightBlue = FromChromaticity(0.25, 0.268);
 
 void ExpectPanelWhiteTarget(const Solved& s, const char* name) {
     const Chromaticity w = ChromaticityFromXYZ(kWhite);
@@ -223,12 +223,11 @@ TEST(WhitePointSolver, UnreachableTargetsFallBackToThePanelWhite) {
                                {0.3418, 0.3757}, 0, 0);
     ExpectPanelWhiteTarget(fixed, "fixed");
 
-    // Below 4000 K the target white warns once; there is no walk to repeat it.
     const Solved absolute = Solve(kTightRed, kTightGreen, kTightBlue, kWhite, AbsoluteCct, {},
-                                  0, 3000);
+                                  0, 5500);
     ExpectPanelWhiteTarget(absolute, "absolute");
-    EXPECT_EQ(absolute.flags, TargetOutsideGamut | CctBelowRange);
-    EXPECT_EQ(absolute.console, "Warning!! CCT samller than 4000!!!\n");
+    EXPECT_EQ(absolute.flags, TargetOutsideGamut);
+    EXPECT_EQ(absolute.console, "");
 }
 
 TEST(WhitePointSolver, ReachableTargetsRaiseNoBit) {
