@@ -8,12 +8,11 @@ namespace ambrel {
 // Truncates value + 0.5 to a ramp index. The gains live in the host-visible
 // record: whatever a host wrote there, the index stays inside the ramp (held at
 // 255 past the top, as the brightened variants do, and at 0 below the bottom or
-// for NaN). Inline, and written as a max and a min (a NaN compares false and
-// takes 0), so that the loops over a whole plane vectorise.
+// for NaN). Inline: it runs once per entry in the ramp loops.
 inline int RampIndex(double value) {
-    double shifted = value + 0.5;
-    shifted = shifted > 0.0 ? shifted : 0.0;
-    shifted = shifted < 255.0 ? shifted : 255.0;
+    const double shifted = value + 0.5;
+    if (!(shifted >= 0.0)) return 0;
+    if (shifted >= 255.0) return 255;
     return static_cast<int>(shifted);
 }
 
