@@ -60,14 +60,14 @@ void Characterise(const char* path, int32_t* source) {
             lastErrorType = LoadPanelProfile(fullPath, *currentContext);
             if (lastErrorType == 0) {
                 loaded = true;
-                heldProfileFile = std::fopen(fullPath, "rb");
+                // fopen "rb" as Windows does it, '\' separating folders.
+                heldProfileFile = _fsopen(fullPath, "rb", _SH_DENYNO);
             }
         }
-    } catch (const std::bad_alloc&) {
-        throw;
     } catch (...) {
-        // A failed BIOS query or any other failure on the way ends like a
-        // folder without a matching profile.
+        // A failed BIOS query, or any other failure on the way (out of memory
+        // included), ends like a folder without a matching profile: the
+        // context is there and usable, only without the panel's own profile.
         loaded = false;
     }
     if (!loaded) {
@@ -84,25 +84,23 @@ using namespace ambrel;
 extern "C" AMBREL_API DisplayColorContext* AMBREL_CALL Ambrel_Open(const char* path,
                                                                   int32_t* source) {
     SetSource(source, 0);
+    // The new record is allocated while the old one still exists, so it never
+    // gets the old one's address: a host's stale pointer from the previous
+    // open can then never name, and release, the new context.
+    DisplayColorContext* fresh = new (std::nothrow) DisplayColorContext();  // zero-filled
     ReleaseCurrentContext();
     CloseHeldProfileFile();
 
-    currentContext = new (std::nothrow) DisplayColorContext();  // zero-filled
+    currentContext = fresh;
+    // No record (out of memory) is the one outcome without a context, like a
+    // null path.
     if (currentContext == nullptr || path == nullptr) {
         ReleaseCurrentContext();
         CloseHeldProfileFile();
         SetSource(source, AMBREL_SOURCE_NONE);
         return nullptr;
     }
-    try {
-        Characterise(path, source);
-    } catch (...) {
-        // Out of memory: the one outcome without a context.
-        ReleaseCurrentContext();
-        CloseHeldProfileFile();
-        SetSource(source, AMBREL_SOURCE_NONE);
-        return nullptr;
-    }
+    Characterise(path, source);
     PrepareGains(*currentContext);
     return currentContext;
 }

@@ -9,8 +9,13 @@
 #  include <objbase.h>
 #  include <oleauto.h>
 #  include <wbemidl.h>
+#  include <share.h>
+#  include <stdio.h>
 #else
 #  include "platform/posix/win_types.h"
 #  include "platform/posix/com_api.h"
 #  include "platform/posix/file_api.h"
+#  include "platform/posix/display_api.h"
+#  include "platform/posix/oleaut_api.h"
+#  include "platform/posix/wbem_api.h"
 #endif

@@ -23,6 +23,8 @@ void ResetClassRegistry();
 int ComInitDepth();
 // BSTRs allocated and not yet freed, in the whole process.
 long LiveBstrCount();
+// SAFEARRAYs created and not yet destroyed, in the whole process.
+long LiveSafeArrayCount();
 
 // Called once, when the registry is first used: the layer's own classes.
 void RegisterBuiltInClasses();

@@ -1,5 +1,7 @@
-// File attributes, for the POSIX build.
+// File attributes and opening files by Windows paths, for the POSIX build.
 #pragma once
+
+#include <cstdio>
 
 #include "platform/posix/win_types.h"
 
@@ -11,3 +13,9 @@
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 
 DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
+
+// The C runtime's shared open, which is what fopen does on Windows: the path
+// may use '\' as its separator. Share modes do not exist here; the flag is
+// accepted and ignored.
+#define _SH_DENYNO 0x40
+std::FILE* _fsopen(const char* fileName, const char* mode, int shareFlag);

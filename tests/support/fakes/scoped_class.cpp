@@ -3,8 +3,7 @@
 namespace ambrel_test {
 
 ScopedClass::ScopedClass(const CLSID& clsid, const std::wstring& progId,
-                         ambrel_platform::ClassFactory factory)
-    : clsid_(clsid) {
+                         ambrel_platform::ClassFactory factory) {
     ambrel_platform::RegisterClass(clsid, progId, std::move(factory));
 }
 

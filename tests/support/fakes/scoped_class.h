@@ -14,9 +14,6 @@ public:
     ~ScopedClass();
     ScopedClass(const ScopedClass&) = delete;
     ScopedClass& operator=(const ScopedClass&) = delete;
-
-private:
-    CLSID clsid_;
 };
 
 }  // namespace ambrel_test

@@ -1,0 +1,25 @@
+// COM and the driver object, held for the length of one send.
+#pragma once
+
+#include "driver/driver_interface.h"
+
+namespace ambrel {
+
+// What CreateDriverObject acquired. Leaving the scope releases the interface
+// first and then leaves COM, so every path out of a send is balanced.
+struct DriverConnection {
+    bool comEntered = false;
+    DriverInterface* driver = nullptr;
+
+    DriverConnection() = default;
+    DriverConnection(const DriverConnection&) = delete;
+    DriverConnection& operator=(const DriverConnection&) = delete;
+    ~DriverConnection();
+};
+
+// Enters COM on the calling thread and creates the driver object; true when
+// connection.driver is usable. On false no interface is held (COM may have
+// been entered; the connection still leaves it).
+bool CreateDriverObject(DriverConnection& connection);
+
+}  // namespace ambrel

@@ -1,0 +1,182 @@
+// The subcommands on profiles written by the fixture writer: a maker's
+// profile, a foreign one, damaged ones, and one whose white makes the library
+// print its warnings (which must stay out of the JSON document).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cli/tool_runner.h"
+#include "support/icc_writer.h"
+
+namespace ambrel_cli_test {
+namespace {
+
+using ambrel_test::MakerProfileBytes;
+using ambrel_test::MakerProfileOptions;
+
+std::string WriteProfile(const TempDir& dir, const std::string& name,
+                         const ambrel_test::IccBytes& bytes) {
+    const std::string path = dir.File(name);
+    ambrel_test::WriteFile(path, bytes);
+    return path;
+}
+
+// The colorants as they stand: the illuminant equals the white, so the
+// adaptation is the identity.
+ambrel_test::IccBytes UnadaptedProfileBytes(const MakerProfileOptions& options) {
+    ambrel_test::IccProfileLayout layout = ambrel_test::MakerProfileLayout(options);
+    layout.illuminant = {ambrel_test::S15(options.white[0]), ambrel_test::S15(options.white[1]),
+                         ambrel_test::S15(options.white[2])};
+    return ambrel_test::WriteIcc(layout);
+}
+
+ambrel_test::IccBytes ForeignProfileBytes() {
+    ambrel_test::IccProfileLayout layout = ambrel_test::MakerProfileLayout();
+    layout.creator = ambrel_test::Sig("ABCD");
+    return ambrel_test::WriteIcc(layout);
+}
+
+TEST(CliProfile, AMakerProfileCharacterisesThePanel) {
+    TempDir dir;
+    const std::string path = WriteProfile(dir, "panel.icm", MakerProfileBytes());
+    const ToolRun run = RunTool({"show", path, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const JsonValue doc = run.Json();
+    EXPECT_EQ(doc["source"].Number(), 1);
+    EXPECT_FALSE(doc["loadFailed"].Bool());
+    EXPECT_NEAR(doc["white"]["XYZ"]["X"].Number(), 0.9505, 1.0 / 65536);
+    EXPECT_NEAR(doc["white"]["XYZ"]["Z"].Number(), 1.089, 1.0 / 65536);
+
+    // The profile's own vcgt table is the baseRamp every ramp starts from.
+    const JsonValue ramp = RunTool({"ramp", path, "--strength", "1.0", "--json"}).Json();
+    const char* planes[] = {"red", "green", "blue"};
+    for (int p = 0; p < 3; ++p) {
+        for (int i : {0, 17, 128, 255}) {
+            const uint16_t expected = ambrel_test::VcgtPattern(p, i);
+            EXPECT_EQ(ramp["baseRamp"][planes[p]][size_t(i)].Number(), expected) << p << " " << i;
+            EXPECT_EQ(ramp["outputRamp"][planes[p]][size_t(i)].Number(), expected) << p << " " << i;
+        }
+    }
+}
+
+TEST(CliProfile, AForeignProfileFallsBackWithItsCodeInWords) {
+    TempDir dir;
+    const std::string path = WriteProfile(dir, "foreign.icm", ForeignProfileBytes());
+    const JsonValue doc = RunTool({"show", path, "--json"}).Json();
+    EXPECT_EQ(doc["source"].Number(), 2);
+    EXPECT_TRUE(doc["loadFailed"].Bool());
+    EXPECT_EQ(doc["errorType"].Number(), -3);
+    EXPECT_NE(doc["errorTypeText"].String().find("not the maker's"), std::string::npos);
+    EXPECT_EQ(doc["red"]["XYZ"]["X"].Number(), 0.412456);  // the defaults exactly
+}
+
+TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
+    // sRGB primaries with a white of chromaticity (0.52, 0.41): the estimate is
+    // held at 2222 K and both relative solves ask for the 4000 K target white.
+    MakerProfileOptions options;
+    options.red = {0.412456, 0.212673, 0.019334};
+    options.green = {0.357576, 0.715152, 0.119192};
+    options.blue = {0.180437, 0.072175, 0.950304};
+    options.white = {0.52 / 0.41, 1.0, (1.0 - 0.52 - 0.41) / 0.41};
+    TempDir dir;
+    const std::string path = WriteProfile(dir, "warm.icm", UnadaptedProfileBytes(options));
+    const ToolRun run = RunTool({"show", path, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const JsonValue doc = run.Json();  // parses: nothing else on standard output
+    EXPECT_EQ(doc["source"].Number(), 1);
+    const JsonValue& console = doc["console"];
+    ASSERT_EQ(console.items.size(), 4u);
+    for (size_t i : {0, 2}) {
+        EXPECT_EQ(console[i].String(), "CCT out of range!!!");
+        EXPECT_EQ(console[i + 1].String(), "Warning!! CCT samller than 4000!!!");
+    }
+    EXPECT_EQ(doc["statusFlags"].Number(), 0x8 | 0x2);
+    std::vector<std::string> names;
+    for (const JsonValue& w : doc["warnings"].items) names.push_back(w["name"].String());
+    EXPECT_NE(std::find(names.begin(), names.end(), "EstimateBelowRange"), names.end());
+    EXPECT_TRUE(doc["estimatedCct"]["clamped"].Bool());
+
+    const ToolRun text = RunTool({"show", path});
+    EXPECT_EQ(text.out.rfind("library: CCT out of range!!!\n", 0), 0u) << text.out;
+    EXPECT_NE(text.out.find("0x8   EstimateBelowRange"), std::string::npos) << text.out;
+}
+
+TEST(CliProfile, APresetTargetOutsideThePrimariesGivesTheLibrarysGains) {
+    // A narrow triangle around the white that holds neither reader target.
+    MakerProfileOptions options;
+    options.red = {0.33, 0.32, 0.35};
+    options.green = {0.30, 0.36, 0.34};
+    options.blue = {0.30, 0.30, 0.40};
+    options.white = {0.93, 0.98, 1.09};
+    TempDir dir;
+    const std::string path = WriteProfile(dir, "narrow.icm", UnadaptedProfileBytes(options));
+    const JsonValue computed = RunTool({"ramp", path, "--preset", "strong", "--json"}).Json();
+    EXPECT_TRUE(computed["preset"]["targetOutsideGamut"].Bool());
+    EXPECT_EQ(computed["statusFlags"].Number(), 1);
+    const JsonValue applied = RunTool({"preset", "strong", path, "--json"}).Json();
+    EXPECT_EQ(applied["source"].Number(), 1);
+    for (const char* channel : {"red", "green", "blue"}) {
+        EXPECT_EQ(applied["gains"][channel].Number(), computed["preset"]["gains"][channel].Number())
+            << channel;
+    }
+}
+
+TEST(CliProfile, CheckProfileAcceptsTheMakersProfile) {
+    TempDir dir;
+    const std::string path = WriteProfile(dir, "panel.icm", MakerProfileBytes());
+    const ToolRun run = RunTool({"check-profile", path, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const JsonValue doc = run.Json();
+    EXPECT_LE(doc["validation"]["status"].Number(), 1);
+    EXPECT_EQ(doc["header"]["manufacturer"].String(), "QALU");
+    EXPECT_TRUE(doc["header"]["creatorIsMaker"].Bool());
+    EXPECT_NEAR(doc["header"]["illuminant"]["X"].Number(), 0.9642, 1.0 / 65536);
+    for (const char* tag : {"vcgt", "rXYZ", "gXYZ", "bXYZ", "wtpt"}) {
+        EXPECT_TRUE(doc["items"][tag]["present"].Bool()) << tag;
+        EXPECT_TRUE(doc["items"][tag]["usable"].Bool()) << tag;
+    }
+    EXPECT_EQ(doc["items"]["vcgt"]["gammaType"].Number(), 0);
+    EXPECT_NEAR(doc["items"]["rXYZ"]["stored"]["X"].Number(), MakerProfileOptions().red[0], 1.0 / 65536);
+    EXPECT_EQ(doc["items"]["vcgt"]["table"]["green"][size_t(5)].Number(), ambrel_test::VcgtPattern(1, 5));
+    EXPECT_EQ(doc["load"]["result"].Number(), 0);
+    EXPECT_NEAR(doc["characterisation"]["white"]["Y"].Number(), 1.0, 1.0 / 65536);
+}
+
+TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
+    TempDir dir;
+    MakerProfileOptions noWhite;
+    noWhite.omit = {"wtpt"};
+    MakerProfileOptions formTwo;
+    formTwo.vcgt.gammaType = 1;
+    const struct {
+        const char* name;
+        ambrel_test::IccBytes bytes;
+        int load;
+        const char* words;
+    } cases[] = {
+        {"foreign.icm", ForeignProfileBytes(), -3, "not the maker's"},
+        {"no-white.icm", MakerProfileBytes(noWhite), -4, "is missing"},
+        {"gamma-type.icm", MakerProfileBytes(formTwo), -2, "no acceptable profile"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool({"check-profile", WriteProfile(dir, c.name, c.bytes), "--json"});
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+        const JsonValue doc = run.Json();
+        EXPECT_EQ(doc["load"]["result"].Number(), c.load) << c.name;
+        EXPECT_TRUE(doc["characterisation"].IsNull());
+    }
+    const JsonValue missing =
+        RunTool({"check-profile", dir.File("no-white.icm"), "--json"}).Json();
+    EXPECT_FALSE(missing["items"]["wtpt"]["present"].Bool());
+    const JsonValue nonCompliant =
+        RunTool({"check-profile", dir.File("gamma-type.icm"), "--json"}).Json();
+    EXPECT_EQ(nonCompliant["validation"]["status"].Number(), 2);
+    const JsonValue& report = nonCompliant["validation"]["report"];
+    ASSERT_FALSE(report.items.empty());
+    EXPECT_EQ(report[0].String(), "NonCompliant! - vcgtTag - Reserved Value must be zero.");
+}
+
+}  // namespace
+}  // namespace ambrel_cli_test

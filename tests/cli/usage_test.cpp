@@ -1,0 +1,56 @@
+// Usage errors (exit code 2, one line on standard error, nothing on standard
+// output) and the help of every subcommand.
+#include <gtest/gtest.h>
+
+#include "cli/tool_runner.h"
+
+namespace ambrel_cli_test {
+namespace {
+
+TEST(CliUsage, MistakesExitWithTwoAndOneLineOfReason) {
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{}, "missing COMMAND"},
+        {{"paint"}, "unknown command 'paint'"},
+        {{"show", "--bogus"}, "unknown option '--bogus'"},
+        {{"show", "a", "b"}, "unexpected argument 'b'"},
+        {{"show", "--json", "--json"}, "given twice"},
+        {{"show", "--json=1"}, "takes no value"},
+        {{"show", "--plot", "picture.jpg"}, "must end in .png or .svg"},
+        {{"ramp"}, "exactly one of"},
+        {{"ramp", "--strength", "1", "--boost-warm"}, "exactly one of"},
+        {{"ramp", "--strength", "warm"}, "strength 'warm' is not a number"},
+        {{"ramp", "--strength"}, "needs a value"},
+        {{"ramp", "--boost-warm", "--csv", "--json"}, "exclude each other"},
+        {{"ramp", "--preset", "soft"}, "preset mode 'soft' is not a whole number"},
+        {{"preset"}, "missing MODE"},
+        {{"preset", "99999999999"}, "not a whole number"},
+        {{"reset", "now"}, "unexpected argument 'now'"},
+        {{"check-profile"}, "missing FILE"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        const std::string name = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(run.exitCode, 2) << name << " " << c.reason;
+        EXPECT_EQ(run.out, "") << name;
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    }
+}
+
+TEST(CliUsage, EveryCommandHasHelp) {
+    for (const char* command : {"show", "ramp", "preset", "reset", "check-profile"}) {
+        const ToolRun run = RunTool({command, "--help"});
+        EXPECT_EQ(run.exitCode, 0) << command;
+        EXPECT_EQ(run.out.rfind(std::string("usage: ambrel ") + command, 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("Exit codes"), std::string::npos) << command;
+    }
+    const ToolRun top = RunTool({"--help"});
+    EXPECT_EQ(top.exitCode, 0);
+    EXPECT_NE(top.out.find("check-profile FILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ambrel_cli_test

@@ -1,0 +1,134 @@
+// A byte-level ICC profile writer for fixtures, damaged ones included: every
+// header field, directory entry and reserved word can be set by hand.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ambrel_test {
+
+using IccBytes = std::vector<uint8_t>;
+
+// Four characters packed big-endian, first character in the top byte.
+uint32_t Sig(const char* text);
+// s15Fixed16Number nearest to value.
+int32_t S15(double value);
+
+void PutBe16(IccBytes& out, uint16_t v);
+void PutBe32(IccBytes& out, uint32_t v);
+void SetBe32(IccBytes& out, size_t at, uint32_t v);
+
+// ---------------------------------------------------------------- tag bodies
+// Each is the whole tag: type signature, reserved word, then the data.
+
+IccBytes XyzTag(double X, double Y, double Z);
+IccBytes XyzTagRaw(const std::vector<std::array<int32_t, 3>>& numbers);
+IccBytes CurvGammaTag(double gamma);
+IccBytes CurvTableTag(const std::vector<uint16_t>& entries);
+IccBytes DescTag(const std::string& text);  // v2 textDescriptionType
+IccBytes TextTag(const std::string& text);  // textType
+// Any type signature with a raw body (unknown or private types).
+IccBytes RawTag(const char* type, const IccBytes& body);
+
+struct VcgtTable {
+    uint32_t reserved = 0;
+    uint32_t gammaType = 0;
+    uint16_t channels = 3;
+    uint16_t entryCount = 256;
+    uint16_t entrySize = 2;
+    // Written in order, each value as entrySize bytes (1: the low byte;
+    // anything else: two bytes big-endian). Empty: channels x 256 entries of
+    // a test pattern (VcgtPattern).
+    std::vector<uint16_t> entries;
+};
+IccBytes VcgtTableTag(const VcgtTable& table);
+// A distinct value for channel c, entry i, so misplaced entries show.
+uint16_t VcgtPattern(int channel, int entry);
+
+struct VcgtFormula {
+    uint32_t reserved = 0;
+    // Red, green, blue: gamma, minimum, maximum as u16Fixed16 numbers.
+    double gamma[3] = {1.0, 1.0, 1.0};
+    double minimum[3] = {0.0, 0.0, 0.0};
+    double maximum[3] = {1.0, 1.0, 1.0};
+};
+IccBytes VcgtFormulaTag(const VcgtFormula& formula);
+
+// Sets the reserved word (bytes 4..7) of a tag.
+IccBytes WithReserved(IccBytes tag, uint32_t reserved);
+
+// ---------------------------------------------------------------- profile
+
+struct IccTagEntry {
+    uint32_t signature = 0;
+    IccBytes data;
+    // Directory overrides; by default the writer places the data after the
+    // previous tag, on a 4-byte boundary, and gives its true size.
+    std::optional<uint32_t> offset;
+    std::optional<uint32_t> size;
+    // Shares the data of an earlier entry (same offset and size) instead.
+    int linkTo = -1;
+};
+
+struct IccProfileLayout {
+    std::optional<uint32_t> sizeField;  // default: the written length
+    uint32_t cmmId = 0;
+    uint32_t version = 0x02100000;
+    uint32_t deviceClass = Sig("mntr");
+    uint32_t colorSpace = Sig("RGB ");
+    uint32_t pcs = Sig("XYZ ");
+    uint32_t magic = Sig("acsp");
+    uint32_t manufacturer = Sig("QALU");
+    uint32_t model = 0;
+    uint32_t creator = Sig("QALU");
+    // D50 as ICC profiles store it.
+    std::array<int32_t, 3> illuminant = {0xF6D6, 0x10000, 0xD32D};
+    std::optional<uint32_t> tagCount;   // default: tags.size()
+    std::vector<IccTagEntry> tags;
+    size_t trailingBytes = 0;           // zero bytes after the last tag
+};
+
+IccBytes WriteIcc(const IccProfileLayout& layout);
+
+// ------------------------------------------------------- the maker's profile
+
+struct MakerProfileOptions {
+    std::array<double, 3> red = {0.4361, 0.2225, 0.0139};
+    std::array<double, 3> green = {0.3851, 0.7169, 0.0971};
+    std::array<double, 3> blue = {0.1431, 0.0606, 0.7141};
+    std::array<double, 3> white = {0.9505, 1.0, 1.089};
+    bool withVcgt = true;
+    VcgtTable vcgt;
+    // Tags left out of the profile, by signature text.
+    std::vector<std::string> omit;
+};
+
+// A valid maker ('QALU') display profile: desc, cprt, wtpt, the three
+// colorants, one shared 256-entry curve as rTRC/gTRC/bTRC, and 'vcgt'.
+IccProfileLayout MakerProfileLayout(const MakerProfileOptions& options = {});
+IccBytes MakerProfileBytes(const MakerProfileOptions& options = {});
+
+// Index of the entry with this signature in layout.tags, or -1.
+int FindEntry(const IccProfileLayout& layout, const char* sig);
+
+void WriteFile(const std::string& path, const IccBytes& bytes);
+
+// A fresh directory under the system's temporary folder, removed with its
+// files when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace ambrel_test

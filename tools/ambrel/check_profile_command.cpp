@@ -1,0 +1,298 @@
+// ambrel check-profile: what the library's profile reader makes of a file.
+// No export offers validation, so this command alone uses the library's
+// internal reader and loader (built into the tool, never its exports).
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "commands.h"
+#include "context_report.h"
+#include "json_writer.h"
+#include "result_words.h"
+
+#include "profile/icc_profile.h"
+#include "profile/profile_loader.h"
+#include "profile/vcgt_tag.h"
+
+namespace ambrel_tool {
+namespace {
+
+const char kCheckProfileHelp[] =
+    "usage: ambrel check-profile FILE [--json]\n"
+    "\n"
+    "Reads FILE with the library's validating profile reader and shows its status and\n"
+    "report, the header's maker fields, the items the library uses (vcgt, rXYZ, gXYZ,\n"
+    "bXYZ, wtpt) and the result code the library's profile load gives, each in words.\n"
+    "\n"
+    "  --json  one JSON document on standard output\n"
+    "\n"
+    "Exit codes: 0 the library would load the profile, 1 it would not (or the file cannot\n"
+    "be read), 2 usage error.\n";
+
+const char* const kUsedTags[] = {"vcgt", "rXYZ", "gXYZ", "bXYZ", "wtpt"};
+
+// Four characters when they are all printable, else the number in hex.
+std::string SignatureText(uint32_t sig) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((sig >> shift) & 0xFF);
+        if (c < 0x20 || c >= 0x7F) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(sig));
+            return hex;
+        }
+        text += c;
+    }
+    return text;
+}
+
+const char* StatusText(int status) {
+    switch (status) {
+        case 0: return "OK: accepted";
+        case 1: return "Warning: accepted";
+        case 2: return "NonCompliant: refused (the load gives -2)";
+        case 3: return "CriticalError: no profile (the load gives -2)";
+        default: return "no status";
+    }
+}
+
+std::vector<std::string> ReportLines(const std::string& report) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : report) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+double Fixed(int32_t value) { return static_cast<double>(ambrel::icFtoD(value)); }
+
+struct TagFinding {
+    std::string name;
+    bool present = false;
+    std::string type;
+    bool usable = false;      // of the type the library expects under this signature
+    uint32_t gammaType = 0;   // vcgt only
+    ColorRamp ramp{};         // vcgt only
+    XYZ stored{};             // XYZ-type tags: the first number, as stored
+};
+
+struct ProfileFindings {
+    int status = -1;
+    std::vector<std::string> report;
+    bool hasHeader = false;
+    ambrel::icHeader header{};
+    std::vector<TagFinding> tags;
+    int32_t loadResult = 0;
+    DisplayColorContext loaded{};
+};
+
+ProfileFindings Examine(const std::string& path) {
+    ProfileFindings f;
+    std::string report;
+    ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
+    std::unique_ptr<ambrel::CIccProfile> profile(
+        ambrel::ValidateIccProfile(path.c_str(), report, status));
+    f.status = static_cast<int>(status);
+    f.report = ReportLines(report);
+    if (profile) {
+        f.hasHeader = true;
+        f.header = profile->m_Header;
+        for (const char* name : kUsedTags) {
+            TagFinding t;
+            t.name = name;
+            ambrel::CIccTag* tag = profile->FindTag(ambrel::icGetSigVal(name));
+            if (tag != nullptr) {
+                t.present = true;
+                const uint32_t type = static_cast<uint32_t>(tag->GetType());
+                t.type = SignatureText(type);
+                if (t.name == "vcgt") {
+                    const auto* vcgt = dynamic_cast<const ambrel::CIccTagVcgt*>(tag);
+                    t.usable = vcgt != nullptr;
+                    if (vcgt != nullptr) {
+                        t.gammaType = static_cast<uint32_t>(vcgt->m_nReserved);
+                        for (int p = 0; p < AMBREL_RAMP_PLANES; ++p) {
+                            for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
+                                t.ramp.plane[p][i] = vcgt->m_Table[p][i];
+                            }
+                        }
+                    }
+                } else {
+                    // An XYZ-type tag with no number counts as absent too.
+                    const auto* xyz = dynamic_cast<const ambrel::CIccTagXYZ*>(tag);
+                    t.usable = xyz != nullptr && xyz->GetSize() > 0;
+                    if (t.usable) {
+                        const ambrel::icXYZNumber& n = xyz->m_XYZ[0];
+                        t.stored = {Fixed(n.X), Fixed(n.Y), Fixed(n.Z)};
+                    }
+                }
+            }
+            f.tags.push_back(t);
+        }
+    }
+    f.loadResult = ambrel::LoadPanelProfile(path.c_str(), f.loaded);
+    return f;
+}
+
+bool IsMaker(uint32_t sig) { return sig == ambrel::icGetSigVal("QALU"); }
+
+void WriteJson(const std::string& path, const ProfileFindings& f) {
+    JsonWriter out;
+    out.BeginObject();
+    out.String("command", "check-profile");
+    out.Bool("available", true);
+    out.String("path", path);
+    out.BeginObject("validation");
+    out.Integer("status", f.status);
+    out.String("statusText", StatusText(f.status));
+    out.StringList("report", f.report);
+    out.EndObject();
+    if (f.hasHeader) {
+        const ambrel::icHeader& h = f.header;
+        out.BeginObject("header");
+        out.Integer("size", h.size);
+        out.String("manufacturer", SignatureText(h.manufacturer));
+        out.Bool("manufacturerIsMaker", IsMaker(h.manufacturer));
+        out.String("creator", SignatureText(h.creator));
+        out.Bool("creatorIsMaker", IsMaker(h.creator));
+        out.String("model", SignatureText(h.model));
+        out.String("deviceClass", SignatureText(h.deviceClass));
+        out.String("colorSpace", SignatureText(h.colorSpace));
+        out.String("pcs", SignatureText(h.pcs));
+        out.Integer("version", h.version);
+        out.Xyz("illuminant", {Fixed(h.illuminant.X), Fixed(h.illuminant.Y), Fixed(h.illuminant.Z)});
+        out.EndObject();
+        out.BeginObject("items");
+        for (const TagFinding& t : f.tags) {
+            out.BeginObject(t.name.c_str());
+            out.Bool("present", t.present);
+            if (t.present) {
+                out.String("type", t.type);
+                out.Bool("usable", t.usable);
+            }
+            if (t.name == "vcgt" && t.usable) {
+                out.Integer("gammaType", t.gammaType);
+                out.Ramp("table", t.ramp);
+            } else if (t.usable) {
+                out.Xyz("stored", t.stored);
+            }
+            out.EndObject();
+        }
+        out.EndObject();
+    } else {
+        out.Null("header");
+        out.Null("items");
+    }
+    out.BeginObject("load");
+    out.Integer("result", f.loadResult);
+    out.String("resultText", LoadResultText(f.loadResult));
+    out.EndObject();
+    if (f.loadResult == 0) {
+        out.BeginObject("characterisation");
+        out.Xyz("red", f.loaded.redXYZ);
+        out.Xyz("green", f.loaded.greenXYZ);
+        out.Xyz("blue", f.loaded.blueXYZ);
+        out.Xyz("white", f.loaded.whiteXYZ);
+        out.Ramp("baseRamp", f.loaded.baseRamp);
+        out.EndObject();
+    } else {
+        out.Null("characterisation");
+    }
+    out.EndObject();
+    std::fputs(out.Text().c_str(), stdout);
+}
+
+void PrintText(const std::string& path, const ProfileFindings& f) {
+    std::printf("profile: %s\n", path.c_str());
+    std::printf("validation: status %d (%s)\n", f.status, StatusText(f.status));
+    for (const std::string& l : f.report) std::printf("  %s\n", l.c_str());
+    if (f.hasHeader) {
+        const ambrel::icHeader& h = f.header;
+        std::printf("header:\n");
+        std::printf("  manufacturer '%s' (%s)\n", SignatureText(h.manufacturer).c_str(),
+                    IsMaker(h.manufacturer) ? "the maker's" : "not 'QALU'");
+        std::printf("  creator      '%s' (%s)\n", SignatureText(h.creator).c_str(),
+                    IsMaker(h.creator) ? "the maker's" : "not 'QALU'");
+        std::printf("  model '%s', class '%s', colour space '%s', PCS '%s', size %u\n",
+                    SignatureText(h.model).c_str(), SignatureText(h.deviceClass).c_str(),
+                    SignatureText(h.colorSpace).c_str(), SignatureText(h.pcs).c_str(),
+                    static_cast<unsigned>(h.size));
+        std::printf("  illuminant   X %.6f  Y %.6f  Z %.6f\n", Fixed(h.illuminant.X),
+                    Fixed(h.illuminant.Y), Fixed(h.illuminant.Z));
+        std::printf("items the library uses:\n");
+        for (const TagFinding& t : f.tags) {
+            if (!t.present) {
+                std::printf("  %s  absent%s\n", t.name.c_str(),
+                            t.name == "vcgt" ? " (the identity ramp takes its place)" : "");
+            } else if (!t.usable) {
+                std::printf("  %s  of type '%s' (or holding no number), which counts as absent\n",
+                            t.name.c_str(), t.type.c_str());
+            } else if (t.name == "vcgt") {
+                std::printf("  vcgt  gamma type %u; entries 0, 128, 255: red %u %u %u, green %u %u "
+                            "%u, blue %u %u %u\n",
+                            static_cast<unsigned>(t.gammaType), t.ramp.plane[0][0],
+                            t.ramp.plane[0][128], t.ramp.plane[0][255], t.ramp.plane[1][0],
+                            t.ramp.plane[1][128], t.ramp.plane[1][255], t.ramp.plane[2][0],
+                            t.ramp.plane[2][128], t.ramp.plane[2][255]);
+            } else {
+                std::printf("  %s  X %.6f  Y %.6f  Z %.6f (as stored)\n", t.name.c_str(), t.stored.X,
+                            t.stored.Y, t.stored.Z);
+            }
+        }
+    }
+    std::printf("load: %d (%s)\n", f.loadResult, LoadResultText(f.loadResult));
+    if (f.loadResult == 0) {
+        const XYZ* values[] = {&f.loaded.redXYZ, &f.loaded.greenXYZ, &f.loaded.blueXYZ,
+                               &f.loaded.whiteXYZ};
+        const char* names[] = {"red", "green", "blue", "white"};
+        std::printf("characterisation as the library stores it (colorants adapted to the white):\n");
+        for (int i = 0; i < 4; ++i) {
+            std::printf("  %-6s X %.6f  Y %.6f  Z %.6f\n", names[i], values[i]->X, values[i]->Y,
+                        values[i]->Z);
+        }
+    }
+}
+
+}  // namespace
+
+int RunCheckProfile(int argc, char** argv, int first) {
+    const CommandLine line = ParseCommandLine(argc, argv, first, {{"--json", false}});
+    if (line.Has("--help")) {
+        std::fputs(kCheckProfileHelp, stdout);
+        return kExitSuccess;
+    }
+    if (line.positionals.empty()) throw UsageError("missing FILE");
+    LimitPositionals(line, 1);
+    const std::string path = line.positionals[0];
+    const bool json = line.Has("--json");
+
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        ReportError("check-profile", "cannot read '" + path + "': not an existing file");
+        return kExitFailed;
+    }
+    const ProfileFindings findings = Examine(path);
+    if (json) {
+        WriteJson(path, findings);
+    } else {
+        PrintText(path, findings);
+    }
+    if (findings.loadResult != 0) {
+        ReportError("check-profile", "the library would not load this profile: " +
+                                         std::string(LoadResultText(findings.loadResult)));
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace ambrel_tool

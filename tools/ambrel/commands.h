@@ -1,0 +1,12 @@
+// The subcommands; each takes the whole argv and the index of its first argument.
+#pragma once
+
+namespace ambrel_tool {
+
+int RunShow(int argc, char** argv, int first);
+int RunRamp(int argc, char** argv, int first);
+int RunPreset(int argc, char** argv, int first);
+int RunReset(int argc, char** argv, int first);
+int RunCheckProfile(int argc, char** argv, int first);
+
+}  // namespace ambrel_tool

@@ -1,0 +1,26 @@
+// Report pieces several subcommands share: where the characterisation came
+// from, the warning bits, and the library's console lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "context_session.h"
+#include "json_writer.h"
+
+namespace ambrel_tool {
+
+void PrintSource(const ContextSession& session);
+void WriteSourceJson(JsonWriter& json, const std::string& path, const ContextSession& session);
+
+void PrintWarnings(int32_t flags);
+void WriteWarningsJson(JsonWriter& json, int32_t flags);
+
+// Text: each line as the library printed it, marked as the library's.
+void PrintConsoleLines(const std::vector<std::string>& lines);
+
+// One line on standard error, "ambrel <command>: <message>".
+void ReportError(const char* command, const std::string& message);
+
+}  // namespace ambrel_tool

@@ -1,0 +1,135 @@
+// ambrel preset and ambrel reset: the two exports that send to the display.
+#include <cstdio>
+#include <string>
+
+#include "command_line.h"
+#include "commands.h"
+#include "console_capture.h"
+#include "context_report.h"
+#include "context_session.h"
+#include "json_writer.h"
+#include "result_words.h"
+
+namespace ambrel_tool {
+namespace {
+
+const char kPresetHelp[] =
+    "usage: ambrel preset MODE [PATH] [--json]\n"
+    "\n"
+    "Applies a reading preset with Ambrel_Setting: the library computes the preset's ramp\n"
+    "into the context and sends it, with the preset level, to the graphics driver.\n"
+    "\n"
+    "  MODE    neutral (0), mild (1) or strong (2; every other number is strong too)\n"
+    "  PATH    a folder holding the panel's profile, or a profile file; none: the\n"
+    "          built-in defaults\n"
+    "  --json  one JSON document on standard output\n"
+    "\n"
+    "Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
+    "Exit codes: 0 sent, 1 not sent (the result code is given in words), 2 usage error.\n";
+
+const char kResetHelp[] =
+    "usage: ambrel reset [--json]\n"
+    "\n"
+    "Puts the identity ramp back on the display with Ambrel_ResetAll (no context needed).\n"
+    "\n"
+    "  --json  one JSON document on standard output\n"
+    "\n"
+    "Exit codes: 0 sent, 1 not sent (the result code is given in words), 2 usage error.\n";
+
+const int kPresetLevels[] = {0, -10, -25};
+
+}  // namespace
+
+int RunPreset(int argc, char** argv, int first) {
+    const CommandLine line = ParseCommandLine(argc, argv, first, {{"--json", false}});
+    if (line.Has("--help")) {
+        std::fputs(kPresetHelp, stdout);
+        return kExitSuccess;
+    }
+    if (line.positionals.empty()) throw UsageError("missing MODE (neutral, mild, strong or a number)");
+    LimitPositionals(line, 2);
+    const int mode = ParsePresetMode(line.positionals[0]);
+    const std::string path = line.positionals.size() > 1 ? line.positionals[1] : std::string();
+    const bool json = line.Has("--json");
+
+    ConsoleCapture capture;
+    ContextSession session(path);
+    DisplayColorContext* c = session.context();
+    if (c == nullptr) {
+        capture.Finish();
+        ReportError("preset", "no context could be opened");
+        return kExitFailed;
+    }
+    const int32_t result = Ambrel_Setting(c, mode);
+    const std::vector<std::string> console = capture.Finish();
+    const int presetIndex = mode == 0 ? 0 : (mode == 1 ? 1 : 2);
+    // The record holds the new values whether or not the driver took them.
+    const GainTriple gains =
+        mode == 0 ? c->neutralGains : (mode == 1 ? c->mildReaderGains : c->strongReaderGains);
+
+    if (json) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "preset");
+        WriteSourceJson(out, path, session);
+        out.Integer("mode", mode);
+        out.String("name", PresetName(mode));
+        out.Integer("level", kPresetLevels[presetIndex]);
+        out.Integer("result", result);
+        out.String("resultText", SendResultText(result));
+        out.Bool("sent", result == AMBREL_OK);
+        out.Gains("gains", gains);
+        out.StringList("console", console);
+        out.Ramp("outputRamp", c->outputRamp);
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+    } else {
+        PrintConsoleLines(console);
+        PrintSource(session);
+        std::printf("preset %s (mode %d), level %d\n", PresetName(mode), mode,
+                    kPresetLevels[presetIndex]);
+        std::printf("gains (red, green, blue): %.6f  %.6f  %.6f\n", gains.red, gains.green,
+                    gains.blue);
+        std::printf("result: %d (%s)\n", result, SendResultText(result));
+    }
+    if (result != AMBREL_OK) {
+        ReportError("preset", std::to_string(result) + ": " + SendResultText(result));
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}
+
+int RunReset(int argc, char** argv, int first) {
+    const CommandLine line = ParseCommandLine(argc, argv, first, {{"--json", false}});
+    if (line.Has("--help")) {
+        std::fputs(kResetHelp, stdout);
+        return kExitSuccess;
+    }
+    LimitPositionals(line, 0);
+    ConsoleCapture capture;
+    const int32_t result = Ambrel_ResetAll();
+    const std::vector<std::string> console = capture.Finish();
+    if (line.Has("--json")) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "reset");
+        out.Integer("level", 0);
+        out.Integer("result", result);
+        out.String("resultText", SendResultText(result));
+        out.Bool("sent", result == AMBREL_OK);
+        out.StringList("console", console);
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+    } else {
+        PrintConsoleLines(console);
+        std::printf("reset to the identity ramp, level 0\n");
+        std::printf("result: %d (%s)\n", result, SendResultText(result));
+    }
+    if (result != AMBREL_OK) {
+        ReportError("reset", std::to_string(result) + ": " + SendResultText(result));
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace ambrel_tool

@@ -1,0 +1,25 @@
+// The library's numbers in words: sources, result codes and warning bits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ambrel_tool {
+
+const char* SourceText(int32_t source);
+// What Ambrel_GetErrorType's value (a profile load's result) means.
+const char* LoadResultText(int32_t code);
+// What Ambrel_Setting's or Ambrel_ResetAll's result means.
+const char* SendResultText(int32_t code);
+
+struct WarningBit {
+    int32_t bit;
+    const char* name;
+    const char* text;
+};
+const std::vector<WarningBit>& WarningBits();
+// The bits of flags that the library defines, in ascending order.
+std::vector<WarningBit> WarningsIn(int32_t flags);
+
+}  // namespace ambrel_tool
