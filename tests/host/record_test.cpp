@@ -7,6 +7,8 @@
 #include <string>
 
 #include "support/host_library.h"
+#include "support/icc_writer.h"
+#include "support/temp_folder.h"
 
 using namespace ambrel_test;
 
@@ -86,6 +88,32 @@ TEST(HostRecord, FolderWithoutProfileGivesDefaults) {
     ExpectZeroFields(c, "empty folder");
     lib.Close(c);
     rmdir(dir);
+}
+
+TEST(HostRecord, FieldsAreZeroWhateverTheSource) {
+    TempFolder folder;
+    const std::string accepted = folder.At("panel.icm");
+    WriteFile(accepted, MakerProfileBytes());
+    IccProfileLayout foreign = MakerProfileLayout();
+    foreign.manufacturer = Sig("ELSE");
+    const std::string refused = folder.At("other.icm");
+    WriteFile(refused, WriteIcc(foreign));
+
+    struct Case {
+        const char* name;
+        std::string path;
+        int32_t source;
+    };
+    const Case cases[] = {{"accepted profile", accepted, 1}, {"foreign profile", refused, 2}};
+    const HostLibrary& lib = Library();
+    for (const Case& k : cases) {
+        int32_t source = 99;
+        DisplayColorContext* c = lib.Open(k.path.c_str(), &source);
+        ASSERT_NE(c, nullptr) << k.name;
+        EXPECT_EQ(source, k.source) << k.name;
+        ExpectZeroFields(c, k.name);
+        lib.Close(c);
+    }
 }
 
 TEST(HostRecord, ReopeningStartsFromAZeroedRecord) {
