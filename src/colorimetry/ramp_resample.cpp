@@ -2,21 +2,25 @@
 
 namespace ambrel {
 
-int RampIndex(double value) {
-    const double shifted = value + 0.5;
-    // The gains live in the host-visible record: whatever a host wrote there,
-    // the index stays inside the ramp (held at 255 past the top, as the
-    // brightened variants do, and at 0 below the bottom or for NaN).
-    if (!(shifted >= 0.0)) return 0;
-    if (shifted >= 255.0) return 255;
-    return static_cast<int>(shifted);
-}
-
 void ResampleRamp(ColorRamp& destination, const GainTriple& gains, const ColorRamp& source) {
     const double g[AMBREL_RAMP_PLANES] = {gains.red, gains.green, gains.blue};
+    // The indices first, then the look-up. A gain in 0..1 (all that the solver
+    // produces) keeps i * gain + 0.5 within 0..255.5, so its truncation is
+    // RampIndex without the holds, in a loop that vectorises.
+    int index[AMBREL_RAMP_PLANES][AMBREL_RAMP_LEVELS];
+    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+        const double gain = g[c];
+        if (gain >= 0.0 && gain <= 1.0) {
+            for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
+                index[c][i] = static_cast<int>(i * gain + 0.5);
+            }
+        } else {
+            for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) index[c][i] = RampIndex(i * gain);
+        }
+    }
     for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
         for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
-            destination.plane[c][i] = source.plane[c][RampIndex(i * g[c])];
+            destination.plane[c][i] = source.plane[c][index[c][i]];
         }
     }
 }

@@ -5,9 +5,16 @@
 
 namespace ambrel {
 
-// Truncates value + 0.5 to a ramp index; past the top holds at 255, below 0 or
-// not a number gives 0, so host-written gains can never leave the ramp.
-int RampIndex(double value);
+// Truncates value + 0.5 to a ramp index. The gains live in the host-visible
+// record: whatever a host wrote there, the index stays inside the ramp (held at
+// 255 past the top, as the brightened variants do, and at 0 below the bottom or
+// for NaN). Inline: it runs once per entry in the ramp loops.
+inline int RampIndex(double value) {
+    const double shifted = value + 0.5;
+    if (!(shifted >= 0.0)) return 0;
+    if (shifted >= 255.0) return 255;
+    return static_cast<int>(shifted);
+}
 
 void ResampleRamp(ColorRamp& destination, const GainTriple& gains, const ColorRamp& source);
 

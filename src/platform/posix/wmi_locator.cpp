@@ -47,6 +47,38 @@ private:
     std::atomic<ULONG> count_{1};
 };
 
+// IUnknown of an object that offers one interface besides IUnknown; it
+// deletes itself when the last reference goes.
+template <typename Interface>
+class SingleInterfaceObject : public Interface {
+public:
+    explicit SingleInterfaceObject(const IID& iid) : iid_(iid) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (riid == IID_IUnknown || riid == iid_) {
+            *object = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Up(); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = refs_.Down();
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    virtual ~SingleInterfaceObject() = default;
+
+private:
+    const IID& iid_;
+    RefCount refs_;
+};
+
 bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -89,26 +121,10 @@ const BiosSource kBiosSources[] = {
 
 // ------------------------------------------------------------ class object
 
-class ClassObject final : public IWbemClassObject {
+class ClassObject final : public SingleInterfaceObject<IWbemClassObject> {
 public:
-    explicit ClassObject(std::vector<Property> properties) : properties_(std::move(properties)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IWbemClassObject) {
-            *object = static_cast<IWbemClassObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Up(); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = refs_.Down();
-        if (left == 0) delete this;
-        return left;
-    }
+    explicit ClassObject(std::vector<Property> properties)
+        : SingleInterfaceObject(IID_IWbemClassObject), properties_(std::move(properties)) {}
 
     HRESULT STDMETHODCALLTYPE Get(LPCWSTR name, LONG /*flags*/, VARIANT* value, CIMTYPE* type,
                                   LONG* flavor) override {
@@ -184,32 +200,15 @@ private:
         return WBEM_S_NO_ERROR;
     }
 
-    RefCount refs_;
     std::vector<Property> properties_;
 };
 
 // ------------------------------------------------------------ enumerator
 
-class Enumerator final : public IEnumWbemClassObject {
+class Enumerator final : public SingleInterfaceObject<IEnumWbemClassObject> {
 public:
-    explicit Enumerator(std::vector<IWbemClassObject*> objects) : objects_(std::move(objects)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumWbemClassObject) {
-            *object = static_cast<IEnumWbemClassObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Up(); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = refs_.Down();
-        if (left == 0) delete this;
-        return left;
-    }
+    explicit Enumerator(std::vector<IWbemClassObject*> objects)
+        : SingleInterfaceObject(IID_IEnumWbemClassObject), objects_(std::move(objects)) {}
 
     HRESULT STDMETHODCALLTYPE Reset() override {
         position_ = 0;
@@ -233,7 +232,6 @@ private:
     ~Enumerator() {
         for (IWbemClassObject* o : objects_) o->Release();
     }
-    RefCount refs_;
     std::vector<IWbemClassObject*> objects_;
     size_t position_ = 0;
 };
@@ -391,24 +389,9 @@ bool IsCimV2(std::wstring name) {
     return SameTextIgnoringCase(name, L"root\\cimv2");
 }
 
-class Locator final : public IWbemLocator {
+class Locator final : public SingleInterfaceObject<IWbemLocator> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IWbemLocator) {
-            *object = static_cast<IWbemLocator*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Up(); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = refs_.Down();
-        if (left == 0) delete this;
-        return left;
-    }
+    Locator() : SingleInterfaceObject(IID_IWbemLocator) {}
 
     HRESULT STDMETHODCALLTYPE ConnectServer(const BSTR networkResource, const BSTR /*user*/,
                                             const BSTR /*password*/, const BSTR /*locale*/,
@@ -432,7 +415,6 @@ public:
 
 private:
     ~Locator() = default;
-    RefCount refs_;
 };
 
 }  // namespace

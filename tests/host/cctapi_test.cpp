@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/host_library.h"
+
+using namespace ambrel_test;
+
+namespace {
+
+int32_t Cctapi(int32_t command, DisplayColorContext* c) { return Library().Cctapi(command, c); }
+
+// A host-owned record with the built-in colorimetry, its gains prepared.
+struct Record : RecordBuffer {
+    Record() {
+        WriteDefaultColorimetry(context());
+        CaptureStdout([this] { EXPECT_EQ(Cctapi(1, context()), 0); });
+    }
+    DisplayColorContext* c() { return context(); }
+    std::vector<unsigned char> Snapshot() const { return {bytes, bytes + offset::recordSize}; }
+};
+
+// Offsets of bytes that differ between two snapshots.
+std::vector<size_t> Changed(const std::vector<unsigned char>& a,
+                            const std::vector<unsigned char>& b) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) at.push_back(i);
+    }
+    return at;
+}
+
+bool WithinRange(size_t at, size_t start, size_t bytes) { return at >= start && at < start + bytes; }
+
+TEST(Cctapi, NullContextIsRefused) {
+    std::string out = CaptureStdout([] {
+        for (int32_t command : {0, 1, 2, 3, 4, 9999, 5}) EXPECT_EQ(Cctapi(command, nullptr), -1);
+    });
+    EXPECT_EQ(out, "");
+}
+
+TEST(Cctapi, CommandZeroStoresTheVersionOnly) {
+    Record r;
+    WriteInt32(r.c(), offset::statusFlags, 0x1F);
+    const auto before = r.Snapshot();
+    EXPECT_EQ(Cctapi(0, r.c()), 0);
+    EXPECT_EQ(ReadInt32(r.c(), offset::apiVersion), 769);
+    for (size_t at : Changed(before, r.Snapshot())) {
+        EXPECT_TRUE(WithinRange(at, offset::apiVersion, 4)) << "byte " << at;
+    }
+    EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 0x1F);
+}
+
+TEST(Cctapi, UnlistedCommandsAreRefusedAndClearStatus) {
+    for (int32_t command : {5, 9998, 10000, -1, std::numeric_limits<int32_t>::min(),
+                            std::numeric_limits<int32_t>::max()}) {
+        Record r;
+        WriteInt32(r.c(), offset::statusFlags, 0x1F);
+        WriteInt32(r.c(), offset::apiVersion, 0);
+        const auto before = r.Snapshot();
+        EXPECT_EQ(Cctapi(command, r.c()), -1) << command;
+        EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 0) << command;
+        for (size_t at : Changed(before, r.Snapshot())) {
+            EXPECT_TRUE(WithinRange(at, offset::statusFlags, 4)) << command << " byte " << at;
+        }
+    }
+}
+
+TEST(Cctapi, SelfTestSumsRedYAndZ) {
+    Record r;
+    WriteTriple(r.c(), offset::redXYZ, 9.0, 0.25, 0.5);
+    WriteInt32(r.c(), offset::statusFlags, 0x1F);
+    const auto before = r.Snapshot();
+    EXPECT_EQ(Cctapi(9999, r.c()), 0);
+    EXPECT_EQ(ReadDouble(r.c(), offset::redXYZ), 0.75);
+    EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 0);
+    for (size_t at : Changed(before, r.Snapshot())) {
+        EXPECT_TRUE(WithinRange(at, offset::redXYZ, 8) || WithinRange(at, offset::statusFlags, 4))
+            << "byte " << at;
+    }
+}
+
+// Source index that output entry i of a plane came from (the base ramp is the identity).
+int SourceIndex(DisplayColorContext* c, int plane, int i) {
+    return ReadRampEntry(c, offset::outputRamp, plane, i) / 256;
+}
+
+std::vector<int> SourceIndices(DisplayColorContext* c, int plane, int from, int to) {
+    std::vector<int> v;
+    for (int i = from; i <= to; ++i) v.push_back(SourceIndex(c, plane, i));
+    return v;
+}
+
+// outputRamp equals baseRamp resampled with gains read from the record at gainsAt.
+void ExpectResampledWith(DisplayColorContext* c, size_t gainsAt, const char* what) {
+    for (int p = 0; p < 3; ++p) {
+        const double g = ReadDouble(c, gainsAt + 8 * p);
+        for (int i = 0; i < 256; ++i) {
+            const int index = static_cast<int>(i * g + 0.5);
+            ASSERT_EQ(ReadRampEntry(c, offset::outputRamp, p, i),
+                      ReadRampEntry(c, offset::baseRamp, p, index))
+                << what << " plane " << p << " i " << i;
+        }
+    }
+}
+
+TEST(Cctapi, StrengthOutsideHalfToOneAndAHalfIsRefused) {
+    for (double s : {0.0, 0.4999, 1.5001, -std::numeric_limits<double>::infinity()}) {
+        Record r;
+        WriteDouble(r.c(), offset::strength, s);
+        WriteInt32(r.c(), offset::statusFlags, 0x1F);
+        for (int i = 0; i < 256; ++i) WriteRampEntry(r.c(), offset::outputRamp, 1, i, 0xBEEF);
+        const auto before = r.Snapshot();
+        EXPECT_EQ(Cctapi(2, r.c()), -1) << s;
+        EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 0) << s;
+        for (size_t at : Changed(before, r.Snapshot())) {
+            EXPECT_TRUE(WithinRange(at, offset::statusFlags, 4)) << s << " byte " << at;
+        }
+    }
+}
+
+TEST(Cctapi, StrengthEndsAndMiddle) {
+    Record r;
+    WriteDouble(r.c(), offset::strength, 0.5);
+    EXPECT_EQ(Cctapi(2, r.c()), 0);
+    ExpectResampledWith(r.c(), offset::warmGains, "0.5");
+    WriteDouble(r.c(), offset::strength, 1.5);
+    EXPECT_EQ(Cctapi(2, r.c()), 0);
+    ExpectResampledWith(r.c(), offset::coolGains, "1.5");
+    EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 0);
+
+    // At 1.0 the base ramp is copied, entry for entry, when targets are relative...
+    for (int i = 0; i < 256; ++i) WriteRampEntry(r.c(), offset::baseRamp, 2, i, uint16_t(65535 - i));
+    WriteDouble(r.c(), offset::strength, 1.0);
+    EXPECT_EQ(Cctapi(2, r.c()), 0);
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < 256; ++i) {
+            ASSERT_EQ(ReadRampEntry(r.c(), offset::outputRamp, p, i),
+                      ReadRampEntry(r.c(), offset::baseRamp, p, i));
+        }
+    }
+    // ...and resampled with the neutral gains when they are absolute.
+    WriteDefaultColorimetry(r.c());
+    WriteInt32(r.c(), offset::absoluteTargets, 1);
+    ASSERT_EQ(Cctapi(1, r.c()), 0);
+    ASSERT_NE(ReadDouble(r.c(), offset::neutralGains), 1.0);
+    EXPECT_EQ(Cctapi(2, r.c()), 0);
+    ExpectResampledWith(r.c(), offset::neutralGains, "1.0 absolute");
+}
+
+TEST(Cctapi, StrengthThreeQuartersBlendsHalfwayToWarm) {
+    Record r;
+    WriteDouble(r.c(), offset::strength, 0.75);
+    EXPECT_EQ(Cctapi(2, r.c()), 0);
+    EXPECT_EQ(SourceIndices(r.c(), 2, 250, 255), (std::vector<int>{234, 235, 236, 237, 237, 238}));
+    EXPECT_EQ(SourceIndex(r.c(), 0, 255), 255);  // red gain stays 1
+}
+
+TEST(Cctapi, BoostedWarmRamp) {
+    Record r;
+    EXPECT_EQ(Cctapi(3, r.c()), 0);
+    EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 0);
+    EXPECT_EQ(SourceIndices(r.c(), 0, 240, 242), (std::vector<int>{252, 253, 254}));
+    EXPECT_EQ(SourceIndices(r.c(), 0, 243, 255), std::vector<int>(13, 255));
+    EXPECT_EQ(SourceIndices(r.c(), 2, 250, 255), (std::vector<int>{211, 212, 213, 214, 214, 215}));
+}
+
+TEST(Cctapi, BoostedNeutralRamp) {
+    Record r;
+    EXPECT_EQ(Cctapi(4, r.c()), 0);
+    EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 0);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(SourceIndices(r.c(), p, 228, 231), (std::vector<int>{251, 252, 253, 254})) << p;
+        EXPECT_EQ(SourceIndices(r.c(), p, 232, 255), std::vector<int>(24, 255)) << p;
+    }
+}
+
+TEST(Cctapi, HostWrittenGainsKeepRampCommandsInsideTheRamp) {
+    // A base ramp whose planes are told apart by their top byte: an entry read
+    // from outside its own plane shows up as the wrong plane number.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double g : {nan, inf, -inf, -2.0, 4.0}) {
+        for (int command : {2, 3, 4}) {
+            for (double strength : {0.5, 0.8, 1.0, 1.5}) {
+                Record r;
+                for (int p = 0; p < 3; ++p) {
+                    for (int i = 0; i < 256; ++i) {
+                        WriteRampEntry(r.c(), offset::baseRamp, p, i, uint16_t((p + 1) << 8 | i));
+                    }
+                }
+                for (size_t at : {offset::warmGains, offset::coolGains, offset::neutralGains}) {
+                    WriteTriple(r.c(), at, g, -g, g);
+                }
+                WriteInt32(r.c(), offset::absoluteTargets, 1);
+                WriteDouble(r.c(), offset::strength, strength);
+                if (command == 3) WriteTriple(r.c(), offset::greenXYZ, g, g, -g);
+                CaptureStdout([&] { EXPECT_EQ(Cctapi(command, r.c()), 0); });
+                for (int p = 0; p < 3; ++p) {
+                    for (int i = 0; i < 256; ++i) {
+                        ASSERT_EQ(ReadRampEntry(r.c(), offset::outputRamp, p, i) >> 8, p + 1)
+                            << "command " << command << " gain " << g << " i " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Cctapi, EachCallStartsWithClearedWarnings) {
+    // White at (0.52, 0.41): clamped estimate and target, bits 0x8 + 0x2.
+    Record r;
+    WriteTriple(r.c(), offset::whiteXYZ, 0.52 / 0.41, 1.0, 0.07 / 0.41);
+    CaptureStdout([&] { EXPECT_EQ(Cctapi(1, r.c()), 0); });
+    EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 10);
+    EXPECT_EQ(Cctapi(0, r.c()), 0);
+    EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 10);  // command 0 leaves it
+    WriteDouble(r.c(), offset::strength, 1.0);
+    EXPECT_EQ(Cctapi(2, r.c()), 0);
+    EXPECT_EQ(ReadInt32(r.c(), offset::statusFlags), 0);
+}
+
+}  // namespace
