@@ -28,14 +28,22 @@ stage_build() {
 stage_sanitize() {
     banner "test under ASan and UBSan"
     # g++ needs its own sanitizer runtimes; without them the same build goes to clang.
-    local compilers=()
+    # gcc's -fsanitize=undefined leaves out out-of-range double-to-integer
+    # conversions, which host-written NaN or huge values would reach first.
+    local compilers=("-DCMAKE_CXX_FLAGS=-fsanitize=float-cast-overflow")
     if [ ! -e "$(g++ -print-file-name=libasan.so)" ] || [ ! -e "$(g++ -print-file-name=libubsan.so)" ]; then
         echo "g++ has no libasan/libubsan here; building the sanitizer stage with clang"
-        compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+        # clang links its sanitizer runtime into programs only; the shared
+        # library and the programs that load it then share the runtime's .so.
+        local runtime
+        runtime="$(clang -print-resource-dir)/lib/linux"
+        compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+            "-DCMAKE_SHARED_LINKER_FLAGS=-shared-libsan -Wl,-rpath,$runtime"
+            "-DCMAKE_EXE_LINKER_FLAGS=-shared-libsan -Wl,-rpath,$runtime")
     fi
-    # Benchmarks and the tool add nothing the suite does not already run.
+    # The benchmarks add nothing the suite does not already run.
     cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_WERROR=ON \
-        -DAMBREL_SANITIZE=ON -DAMBREL_BUILD_BENCHMARKS=OFF -DAMBREL_BUILD_TOOLS=OFF \
+        -DAMBREL_SANITIZE=ON -DAMBREL_BUILD_BENCHMARKS=OFF -DAMBREL_BUILD_TOOLS=ON \
         "${compilers[@]}"
     cmake --build build-sanitize -j"$jobs"
     ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
