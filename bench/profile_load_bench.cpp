@@ -31,14 +31,14 @@ IccBytes BenchProfile() {
 
 struct Fixture {
     Fixture() : bytes(BenchProfile()) {
-        WriteFile(dir.File("panel.icm"), bytes);
-        path = dir.File("panel.icm");
+        WriteFile(dir.At("panel.icm"), bytes);
+        path = dir.At("panel.icm");
         DisplayColorContext context{};
         if (ambrel::LoadPanelProfile(path.c_str(), context) != 0) {
             throw std::runtime_error("bench profile does not load");
         }
     }
-    TempDir dir;
+    TempFolder dir;
     IccBytes bytes;
     std::string path;
 };

@@ -7,8 +7,8 @@ namespace ambrel_cli_test {
 namespace {
 
 TEST(CliCheckProfile, AFileThatIsNoProfileIsACriticalErrorAndWouldNotLoad) {
-    TempDir dir;
-    const std::string path = dir.File("junk.icm");
+    TempFolder dir;
+    const std::string path = dir.At("junk.icm");
     WriteFileBytes(path, std::string(300, 'x'));
     const ToolRun run = RunTool({"check-profile", path, "--json"});
     EXPECT_EQ(run.exitCode, 1);
@@ -21,8 +21,8 @@ TEST(CliCheckProfile, AFileThatIsNoProfileIsACriticalErrorAndWouldNotLoad) {
 }
 
 TEST(CliCheckProfile, AMissingFileFails) {
-    TempDir dir;
-    const ToolRun run = RunTool({"check-profile", dir.File("missing.icm")});
+    TempFolder dir;
+    const ToolRun run = RunTool({"check-profile", dir.At("missing.icm")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
 }

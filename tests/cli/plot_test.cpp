@@ -30,7 +30,7 @@ void ExpectSvg(const std::string& text, int width, int height) {
 }
 
 TEST(CliPlot, ShowAndRampWritePngAndSvgOfTheirSizes) {
-    TempDir dir;
+    TempFolder dir;
     const struct {
         std::vector<std::string> args;
         const char* file;
@@ -42,7 +42,7 @@ TEST(CliPlot, ShowAndRampWritePngAndSvgOfTheirSizes) {
         {{"ramp", "--preset", "mild"}, "ramp.svg", 800, 600},
     };
     for (const auto& c : cases) {
-        const std::string path = dir.File(c.file);
+        const std::string path = dir.At(c.file);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--plot", path, "--json"});
         const ToolRun run = RunTool(args);
@@ -58,18 +58,18 @@ TEST(CliPlot, ShowAndRampWritePngAndSvgOfTheirSizes) {
 }
 
 TEST(CliPlot, AnUnwritablePlotFails) {
-    TempDir dir;
-    const ToolRun run = RunTool({"show", "--plot", dir.File("no/such/folder/gamut.png")});
+    TempFolder dir;
+    const ToolRun run = RunTool({"show", "--plot", dir.At("no/such/folder/gamut.png")});
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
     EXPECT_NE(run.err.find("cannot write"), std::string::npos);
 }
 
 TEST(CliPlot, ARefusedRampWritesNoPlot) {
-    TempDir dir;
-    const ToolRun run = RunTool({"ramp", "--strength", "2", "--plot", dir.File("ramp.png")});
+    TempFolder dir;
+    const ToolRun run = RunTool({"ramp", "--strength", "2", "--plot", dir.At("ramp.png")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(ReadFileBytes(dir.File("ramp.png")), "");
+    EXPECT_EQ(ReadFileBytes(dir.At("ramp.png")), "");
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace {
 using ambrel_test::MakerProfileBytes;
 using ambrel_test::MakerProfileOptions;
 
-std::string WriteProfile(const TempDir& dir, const std::string& name,
+std::string WriteProfile(const TempFolder& dir, const std::string& name,
                          const ambrel_test::IccBytes& bytes) {
-    const std::string path = dir.File(name);
+    const std::string path = dir.At(name);
     ambrel_test::WriteFile(path, bytes);
     return path;
 }
@@ -37,7 +37,7 @@ ambrel_test::IccBytes ForeignProfileBytes() {
 }
 
 TEST(CliProfile, AMakerProfileCharacterisesThePanel) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = WriteProfile(dir, "panel.icm", MakerProfileBytes());
     const ToolRun run = RunTool({"show", path, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -60,7 +60,7 @@ TEST(CliProfile, AMakerProfileCharacterisesThePanel) {
 }
 
 TEST(CliProfile, AForeignProfileFallsBackWithItsCodeInWords) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = WriteProfile(dir, "foreign.icm", ForeignProfileBytes());
     const JsonValue doc = RunTool({"show", path, "--json"}).Json();
     EXPECT_EQ(doc["source"].Number(), 2);
@@ -78,7 +78,7 @@ TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     options.green = {0.357576, 0.715152, 0.119192};
     options.blue = {0.180437, 0.072175, 0.950304};
     options.white = {0.52 / 0.41, 1.0, (1.0 - 0.52 - 0.41) / 0.41};
-    TempDir dir;
+    TempFolder dir;
     const std::string path = WriteProfile(dir, "warm.icm", UnadaptedProfileBytes(options));
     const ToolRun run = RunTool({"show", path, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -108,7 +108,7 @@ TEST(CliProfile, APresetTargetOutsideThePrimariesGivesTheLibrarysGains) {
     options.green = {0.30, 0.36, 0.34};
     options.blue = {0.30, 0.30, 0.40};
     options.white = {0.93, 0.98, 1.09};
-    TempDir dir;
+    TempFolder dir;
     const std::string path = WriteProfile(dir, "narrow.icm", UnadaptedProfileBytes(options));
     const JsonValue computed = RunTool({"ramp", path, "--preset", "strong", "--json"}).Json();
     EXPECT_TRUE(computed["preset"]["targetOutsideGamut"].Bool());
@@ -122,7 +122,7 @@ TEST(CliProfile, APresetTargetOutsideThePrimariesGivesTheLibrarysGains) {
 }
 
 TEST(CliProfile, CheckProfileAcceptsTheMakersProfile) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = WriteProfile(dir, "panel.icm", MakerProfileBytes());
     const ToolRun run = RunTool({"check-profile", path, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -143,7 +143,7 @@ TEST(CliProfile, CheckProfileAcceptsTheMakersProfile) {
 }
 
 TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
-    TempDir dir;
+    TempFolder dir;
     MakerProfileOptions noWhite;
     noWhite.omit = {"wtpt"};
     MakerProfileOptions formTwo;
@@ -168,10 +168,10 @@ TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
         EXPECT_TRUE(doc["characterisation"].IsNull());
     }
     const JsonValue missing =
-        RunTool({"check-profile", dir.File("no-white.icm"), "--json"}).Json();
+        RunTool({"check-profile", dir.At("no-white.icm"), "--json"}).Json();
     EXPECT_FALSE(missing["items"]["wtpt"]["present"].Bool());
     const JsonValue nonCompliant =
-        RunTool({"check-profile", dir.File("gamma-type.icm"), "--json"}).Json();
+        RunTool({"check-profile", dir.At("gamma-type.icm"), "--json"}).Json();
     EXPECT_EQ(nonCompliant["validation"]["status"].Number(), 2);
     const JsonValue& report = nonCompliant["validation"]["report"];
     ASSERT_FALSE(report.items.empty());

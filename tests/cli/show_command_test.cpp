@@ -60,8 +60,8 @@ TEST(CliShow, TextNamesTheSourceTemperatureAndGains) {
 }
 
 TEST(CliShow, AFileThatIsNoProfileFallsBackAndSaysWhy) {
-    TempDir dir;
-    const std::string path = dir.File("not-a-profile.icm");
+    TempFolder dir;
+    const std::string path = dir.At("not-a-profile.icm");
     WriteFileBytes(path, std::string(300, 'x'));
     const ToolRun run = RunTool({"show", path, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -76,9 +76,9 @@ TEST(CliShow, AFileThatIsNoProfileFallsBackAndSaysWhy) {
 }
 
 TEST(CliShow, AMissingPathOrAFolderWithoutTheProfileIsNoFailedLoad) {
-    TempDir dir;
+    TempFolder dir;
     // A name that JSON must escape comes back as it was given.
-    for (const std::string& path : {dir.File("missing \"q\" \\ \t.icm"), dir.path}) {
+    for (const std::string& path : {dir.At("missing \"q\" \\ \t.icm"), dir.path()}) {
         const ToolRun run = RunTool({"show", path, "--json"});
         EXPECT_EQ(run.exitCode, 0) << path;
         const JsonValue doc = run.Json();

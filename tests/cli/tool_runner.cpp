@@ -23,8 +23,8 @@ std::vector<std::string> ToolRun::ErrLines() const {
 }
 
 ToolRun RunTool(const std::vector<std::string>& args) {
-    TempDir capture;
-    const std::string outPath = capture.File("out"), errPath = capture.File("err");
+    TempFolder capture;
+    const std::string outPath = capture.At("out"), errPath = capture.At("err");
     std::vector<std::string> argv = {AMBREL_TOOL_PATH_VALUE};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
@@ -49,17 +49,6 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);
     return run;
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ambrel-cli-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
 }
 
 std::string ReadFileBytes(const std::string& path) {

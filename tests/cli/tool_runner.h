@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "cli/json_reader.h"
+#include "support/temp_folder.h"
 
 namespace ambrel_cli_test {
+
+using ambrel_test::TempFolder;
 
 struct ToolRun {
     int exitCode = -1;
@@ -18,14 +21,6 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::vector<std::string>& args);
-
-// A fresh directory under the system's temporary folder, removed at destruction.
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    std::string path;
-    std::string File(const std::string& name) const { return path + "/" + name; }
-};
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -185,14 +185,14 @@ protected:
     // The record a host gets when no profile is found at all.
     std::vector<unsigned char> DefaultRecord() {
         int32_t source = 0;
-        DisplayColorContext* c = lib.Open(dir.File("absent.icm").c_str(), &source);
+        DisplayColorContext* c = lib.Open(dir.At("absent.icm").c_str(), &source);
         std::vector<unsigned char> bytes = RecordBytes(c);
         lib.Close(c);
         return bytes;
     }
 
     const HostLibrary& lib = Library();
-    TempDir dir;
+    TempFolder dir;
 };
 
 }  // namespace
@@ -200,7 +200,7 @@ protected:
 TEST_P(DamagedProfile, GivesItsCodeAndLeavesNoFileOpen) {
     const Damage& d = GetParam();
     const std::vector<unsigned char> defaults = DefaultRecord();
-    const std::string path = dir.File("panel.icm");
+    const std::string path = dir.At("panel.icm");
     WriteFile(path, d.bytes);
 
     const int descriptors = OpenDescriptors();
@@ -290,13 +290,13 @@ protected:
     void SetUp() override {
         IccProfileLayout foreign = MakerProfileLayout();
         foreign.creator = Sig("ABCD");
-        const std::string path = dir.File("foreign.icm");
+        const std::string path = dir.At("foreign.icm");
         WriteFile(path, WriteIcc(foreign));
         int32_t source = 0;
         lib.Close(lib.Open(path.c_str(), &source));
         ASSERT_EQ(lib.GetErrorType(), -3);
         int32_t ignored = 0;
-        DisplayColorContext* c = lib.Open(dir.File("absent.icm").c_str(), &ignored);
+        DisplayColorContext* c = lib.Open(dir.At("absent.icm").c_str(), &ignored);
         defaults = RecordBytes(c);
         lib.Close(c);
     }
@@ -316,14 +316,14 @@ protected:
     }
 
     const HostLibrary& lib = Library();
-    TempDir dir;
+    TempFolder dir;
     std::vector<unsigned char> defaults;
 };
 
 }  // namespace
 
 TEST_F(NotAProfileFile, DirectoryNamedLikeTheProfileAttemptsNoLoad) {
-    const std::string folder = dir.File("panel.icm");
+    const std::string folder = dir.At("panel.icm");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     ExpectDefaults(folder, -3);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);  // read-only: the file case, still a directory
@@ -337,7 +337,7 @@ TEST_F(NotAProfileFile, DirectoryNamedLikeTheProfileAttemptsNoLoad) {
 // later attempt finds no file. A reader that refuses a FIFO outright never
 // opens it, and the node is removed after the open; the outcome is the same.
 TEST_F(NotAProfileFile, FileThatVanishesBeforeTheReadGivesMinus2) {
-    const std::string path = dir.File("vanishing.icm");
+    const std::string path = dir.At("vanishing.icm");
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     const int descriptors = OpenDescriptors();
     OtherEnd remover(path, 0, /*removeNode=*/true);
@@ -364,7 +364,7 @@ TEST_F(NotAProfileFile, HugeTagDirectoryIsRefusedQuickly) {
         entry.data = TextTag("x");
         layout.tags.push_back(entry);
     }
-    const std::string path = dir.File("many_tags.icm");
+    const std::string path = dir.At("many_tags.icm");
     WriteFile(path, WriteIcc(layout));
     const auto start = std::chrono::steady_clock::now();
     ExpectDefaults(path, -2);
@@ -376,7 +376,7 @@ TEST_F(NotAProfileFile, HugeTagDirectoryIsRefusedQuickly) {
 // seconds (again and again, one attempt after another) so that the test ends
 // and says so.
 TEST_F(NotAProfileFile, FifoWithNoWriterDoesNotBlock) {
-    const std::string path = dir.File("fifo.icm");
+    const std::string path = dir.At("fifo.icm");
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     OtherEnd watchdog(path, 2000, /*removeNode=*/false);
     int32_t source = 99;

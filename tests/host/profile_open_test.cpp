@@ -43,14 +43,14 @@ std::vector<unsigned char> RecordBytes(const DisplayColorContext* c) {
 class ProfileOpen : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const ambrel_test::IccBytes& bytes) {
-        const std::string path = dir.File(name);
+        const std::string path = dir.At(name);
         WriteFile(path, bytes);
         return path;
     }
     // The record a host gets when no profile is found at all.
     std::vector<unsigned char> DefaultRecord() {
         int32_t source = 0;
-        DisplayColorContext* c = lib.Open(dir.File("absent.icm").c_str(), &source);
+        DisplayColorContext* c = lib.Open(dir.At("absent.icm").c_str(), &source);
         EXPECT_EQ(source, 2);
         std::vector<unsigned char> bytes = RecordBytes(c);
         lib.Close(c);
@@ -59,7 +59,7 @@ protected:
     void TearDown() override { lib.Close(nullptr); }
 
     const HostLibrary& lib = Library();
-    TempDir dir;
+    TempFolder dir;
 };
 
 }  // namespace
@@ -123,7 +123,7 @@ TEST_F(ProfileOpen, ErrorTypeKeepsTheLastLoadAcrossAMissingPath) {
     lib.Close(lib.Open(path.c_str(), &source));
     ASSERT_EQ(lib.GetErrorType(), -3);
 
-    lib.Open(dir.File("missing.icm").c_str(), &source);
+    lib.Open(dir.At("missing.icm").c_str(), &source);
     EXPECT_EQ(source, 2);
     EXPECT_EQ(lib.GetErrorType(), -3);
     lib.Open(dir.path().c_str(), &source);  // a folder with nothing to find
@@ -133,7 +133,7 @@ TEST_F(ProfileOpen, ErrorTypeKeepsTheLastLoadAcrossAMissingPath) {
     const std::string good = Write("panel.icm", MakerProfileBytes());
     lib.Open(good.c_str(), &source);
     EXPECT_EQ(lib.GetErrorType(), 0);
-    lib.Open(dir.File("missing.icm").c_str(), &source);
+    lib.Open(dir.At("missing.icm").c_str(), &source);
     EXPECT_EQ(lib.GetErrorType(), 0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(ProfileOpen, ProfileFileIsHeldUntilCloseOrTheNextOpen) {
     EXPECT_EQ(OpenDescriptorsOn(path), 1);
     c = lib.Open(path.c_str(), &source);  // the old handle goes, a new one is taken
     EXPECT_EQ(OpenDescriptorsOn(path), 1);
-    lib.Open(dir.File("missing.icm").c_str(), &source);
+    lib.Open(dir.At("missing.icm").c_str(), &source);
     EXPECT_EQ(OpenDescriptorsOn(path), 0);
 
     lib.Open(path.c_str(), &source);

@@ -231,15 +231,4 @@ void WriteFile(const std::string& path, const IccBytes& bytes) {
     if (!file) throw std::runtime_error("cannot write " + path);
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ambrel-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 }  // namespace ambrel_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace ambrel_test {
 
 using IccBytes = std::vector<uint8_t>;
@@ -116,19 +118,5 @@ int FindEntry(const IccProfileLayout& layout, const char* sig);
 
 void WriteFile(const std::string& path, const IccBytes& bytes);
 
-// A fresh directory under the system's temporary folder, removed with its
-// files when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 }  // namespace ambrel_test

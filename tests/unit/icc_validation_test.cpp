@@ -175,16 +175,16 @@ TEST(IccValidation, PrivateVcgtTypeUnderAnotherSignatureStillHasItsTable) {
 }
 
 TEST(IccValidation, FilesAreReadOnceAndBounded) {
-    TempDir dir;
+    TempFolder dir;
     std::string report;
     icValidateStatus status = icValidateOK;
-    EXPECT_EQ(ValidateIccProfile(dir.File("missing.icm").c_str(), report, status), nullptr);
+    EXPECT_EQ(ValidateIccProfile(dir.At("missing.icm").c_str(), report, status), nullptr);
     EXPECT_EQ(status, icValidateCriticalError);
     EXPECT_EQ(ValidateIccProfile(dir.path().c_str(), report, status), nullptr);
     EXPECT_EQ(status, icValidateCriticalError);
 
-    WriteFile(dir.File("maker.icm"), MakerProfileBytes());
-    std::unique_ptr<CIccProfile> p(ValidateIccProfile(dir.File("maker.icm").c_str(), report, status));
+    WriteFile(dir.At("maker.icm"), MakerProfileBytes());
+    std::unique_ptr<CIccProfile> p(ValidateIccProfile(dir.At("maker.icm").c_str(), report, status));
     EXPECT_NE(p, nullptr);
     EXPECT_EQ(status, icValidateOK);
 
@@ -192,14 +192,14 @@ TEST(IccValidation, FilesAreReadOnceAndBounded) {
     IccProfileLayout big = Maker();
     big.trailingBytes = kMaxProfileBytes;
     const IccBytes bytes = WriteIcc(big);
-    WriteFile(dir.File("big.icm"), bytes);
-    EXPECT_EQ(ValidateIccProfile(dir.File("big.icm").c_str(), report, status), nullptr);
+    WriteFile(dir.At("big.icm"), bytes);
+    EXPECT_EQ(ValidateIccProfile(dir.At("big.icm").c_str(), report, status), nullptr);
     EXPECT_EQ(status, icValidateCriticalError);
     EXPECT_NE(report.find("16 MiB"), std::string::npos);
     EXPECT_EQ(Validate(bytes).status, icValidateCriticalError);
 
-    WriteFile(dir.File("empty.icm"), IccBytes{});
-    EXPECT_EQ(ValidateIccProfile(dir.File("empty.icm").c_str(), report, status), nullptr);
+    WriteFile(dir.At("empty.icm"), IccBytes{});
+    EXPECT_EQ(ValidateIccProfile(dir.At("empty.icm").c_str(), report, status), nullptr);
     EXPECT_EQ(status, icValidateCriticalError);
 }
 

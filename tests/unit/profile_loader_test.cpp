@@ -61,11 +61,11 @@ void ExpectIdentityRamp(const ColorRamp& ramp) {
 class ProfileLoader : public ::testing::Test {
 protected:
     int32_t Load(const IccBytes& bytes, DisplayColorContext& context) {
-        const std::string path = dir.File("panel.icm");
+        const std::string path = dir.At("panel.icm");
         WriteFile(path, bytes);
         return LoadPanelProfile(path.c_str(), context);
     }
-    TempDir dir;
+    TempFolder dir;
 };
 
 }  // namespace
@@ -138,7 +138,7 @@ TEST_F(ProfileLoader, WarningsAreAcceptedAndNonComplianceRefused) {
     }
 
     DisplayColorContext missing = MarkedContext();
-    EXPECT_EQ(LoadPanelProfile(dir.File("none.icm").c_str(), missing), -2);
+    EXPECT_EQ(LoadPanelProfile(dir.At("none.icm").c_str(), missing), -2);
 }
 
 TEST_F(ProfileLoader, EitherMakerFieldOtherThanQaluIsForeign) {
@@ -187,7 +187,7 @@ TEST_F(ProfileLoader, IlluminantEqualToWhiteKeepsColorantsAsStored) {
 }
 
 TEST_F(ProfileLoader, OpenPanelProfileHandsOverOnlyAcceptedProfiles) {
-    const std::string path = dir.File("p.icm");
+    const std::string path = dir.At("p.icm");
     CIccProfile* profile = reinterpret_cast<CIccProfile*>(0x1);
     WriteFile(path, MakerProfileBytes());
     ASSERT_EQ(OpenPanelProfile(path.c_str(), &profile), 0);
@@ -216,7 +216,7 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
 }
 
 TEST_F(ProfileLoader, RefusedProfilesAreReadFourTimesAcceptedOnesOnce) {
-    const std::string path = dir.File("p.icm");
+    const std::string path = dir.At("p.icm");
     MakerProfileOptions formula;
     formula.vcgt.gammaType = 1;
     const struct {
