@@ -330,6 +330,23 @@ TEST_F(NotAProfileFile, DirectoryNamedLikeTheProfileAttemptsNoLoad) {
     ExpectDefaults(folder, -3);
 }
 
+// Only regular files are read: a device gives no profile, while a link to a
+// sound profile still loads.
+TEST_F(NotAProfileFile, OnlyRegularFilesAreRead) {
+    ExpectDefaults("/dev/zero", -2);
+
+    const std::string target = dir.At("panel.icm");
+    WriteFile(target, MakerProfileBytes());
+    const std::string link = dir.At("link.icm");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    int32_t source = 99;
+    DisplayColorContext* c = lib.Open(link.c_str(), &source);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(source, 1);
+    EXPECT_EQ(lib.GetErrorType(), 0);
+    lib.Close(c);
+}
+
 // The path names something at the existence test and is gone by the read.
 // The library has no seam between the two, so a FIFO makes the gap: the
 // existence test sees the node; the moment the reader opens it, the other end
