@@ -16,9 +16,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1}:detect_le
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
 mkdir -p "$corpus" "$artifacts"
-if [ -x "$dir/fuzz_seed_writer" ]; then
-    "$dir/fuzz_seed_writer" "$corpus"
-fi
+"$dir/fuzz_seed_writer" "$corpus"
 
 for target in "${targets[@]}"; do
     if [ ! -x "$dir/$target" ]; then
