@@ -22,6 +22,16 @@
 
 using namespace ambrel_test;
 
+// gcc says __SANITIZE_ADDRESS__; clang answers __has_feature instead.
+#if defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define AMBREL_TEST_CLANG_ASAN 1
+#  endif
+#endif
+#ifndef AMBREL_TEST_CLANG_ASAN
+#  define AMBREL_TEST_CLANG_ASAN 0
+#endif
+
 namespace {
 
 // The worked example's machine and the base name the library composes for it.
@@ -219,7 +229,7 @@ TEST_F(OpenClose, HundredThousandCyclesDoNotGrow) {
     EXPECT_FALSE(IsOpen(profile));
     // A leaked record alone would be 3408 bytes a cycle, over 300 MB in all.
     const long grownKiB = (ResidentPages() - pagesBefore) * (sysconf(_SC_PAGESIZE) / 1024);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || AMBREL_TEST_CLANG_ASAN
     // AddressSanitizer keeps freed blocks in quarantine, so resident memory
     // grows anyway; its leak check at exit stands in for this one.
     (void)grownKiB;
