@@ -1,7 +1,6 @@
 // LoadPanelProfile on a file holding the input. Besides the sanitizers'
 // checks: the result is one of the loader's codes, only the fields that code
 // allows are written, and no file descriptor is left open.
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,19 +12,11 @@
 
 #include "ambrel/ambrel.h"
 #include "profile/profile_loader.h"
+#include "support/open_files.h"
 
 namespace {
 
 std::string profilePath;
-
-int OpenDescriptors() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return -1;
-    int n = 0;
-    while (readdir(dir) != nullptr) ++n;
-    closedir(dir);
-    return n;
-}
 
 bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
@@ -52,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(before.get(), 0xA5, sizeof *before);
     auto context = std::make_unique<DisplayColorContext>(*before);
 
-    const int descriptors = OpenDescriptors();
+    const size_t descriptors = ambrel_test::OpenFiles().size();
     const int32_t result = ambrel::LoadPanelProfile(profilePath.c_str(), *context);
-    if (OpenDescriptors() != descriptors) std::abort();
+    if (ambrel_test::OpenFiles().size() != descriptors) std::abort();
 
     const DisplayColorContext& a = *before;
     const DisplayColorContext& b = *context;

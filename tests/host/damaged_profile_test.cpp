@@ -4,7 +4,6 @@
 // (Leaks are the business of the sanitizer and Valgrind runs of this suite.)
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,23 +20,11 @@
 
 #include "support/host_library.h"
 #include "support/icc_writer.h"
+#include "support/open_files.h"
 
 using namespace ambrel_test;
 
 namespace {
-
-int OpenDescriptors() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return -1;
-    int n = 0;
-    while (readdir(dir) != nullptr) ++n;
-    closedir(dir);
-    return n;
-}
-
-std::vector<unsigned char> RecordBytes(const DisplayColorContext* c) {
-    return std::vector<unsigned char>(Bytes(c), Bytes(c) + offset::recordSize);
-}
 
 uint32_t Be32At(const IccBytes& b, size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
@@ -203,14 +190,14 @@ TEST_P(DamagedProfile, GivesItsCodeAndLeavesNoFileOpen) {
     const std::string path = dir.At("panel.icm");
     WriteFile(path, d.bytes);
 
-    const int descriptors = OpenDescriptors();
+    const size_t descriptors = OpenFiles().size();
     int32_t source = 99;
     DisplayColorContext* c = lib.Open(path.c_str(), &source);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(lib.GetErrorType(), d.code);
     if (d.code == 0) {
         EXPECT_EQ(source, 1);
-        EXPECT_EQ(OpenDescriptors(), descriptors + 1);  // the held profile file
+        EXPECT_EQ(OpenFiles().size(), descriptors + 1);  // the held profile file
         if (d.patternRamp) {
             for (int p = 0; p < 3; ++p) {
                 for (int i : {0, 1, 128, 255}) {
@@ -221,10 +208,10 @@ TEST_P(DamagedProfile, GivesItsCodeAndLeavesNoFileOpen) {
     } else {
         EXPECT_EQ(source, 2);
         EXPECT_EQ(RecordBytes(c), defaults);
-        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(OpenFiles().size(), descriptors);
     }
     lib.Close(c);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(OpenFiles().size(), descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedProfile, ::testing::ValuesIn(DamagedProfiles()),
@@ -304,7 +291,7 @@ protected:
 
     // Opens path and checks for the defaults with no descriptor left behind.
     void ExpectDefaults(const std::string& path, int32_t code) {
-        const int descriptors = OpenDescriptors();
+        const size_t descriptors = OpenFiles().size();
         int32_t source = 99;
         DisplayColorContext* c = lib.Open(path.c_str(), &source);
         ASSERT_NE(c, nullptr);
@@ -312,7 +299,7 @@ protected:
         EXPECT_EQ(lib.GetErrorType(), code);
         EXPECT_EQ(RecordBytes(c), defaults);
         lib.Close(c);
-        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(OpenFiles().size(), descriptors);
     }
 
     const HostLibrary& lib = Library();
@@ -356,7 +343,7 @@ TEST_F(NotAProfileFile, OnlyRegularFilesAreRead) {
 TEST_F(NotAProfileFile, FileThatVanishesBeforeTheReadGivesMinus2) {
     const std::string path = dir.At("vanishing.icm");
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    const int descriptors = OpenDescriptors();
+    const size_t descriptors = OpenFiles().size();
     OtherEnd remover(path, 0, /*removeNode=*/true);
     int32_t source = 99;
     DisplayColorContext* c = lib.Open(path.c_str(), &source);
@@ -366,7 +353,7 @@ TEST_F(NotAProfileFile, FileThatVanishesBeforeTheReadGivesMinus2) {
     EXPECT_EQ(lib.GetErrorType(), -2);
     EXPECT_EQ(RecordBytes(c), defaults);
     lib.Close(c);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(OpenFiles().size(), descriptors);
     unlink(path.c_str());
 }
 

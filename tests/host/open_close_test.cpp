@@ -3,7 +3,6 @@
 // machine (DMI, DRM tree) under the test-hook copy for the folder case.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "platform/posix/class_registry.h"
 #include "support/host_library.h"
 #include "support/icc_writer.h"
+#include "support/open_files.h"
 #include "support/sysfs_tree.h"
 #include "support/temp_folder.h"
 
@@ -38,31 +38,6 @@ namespace {
 const char* const kBaseName = "K3P7Z_1A2B_8D2D4C21";
 const CLSID kWbemLocator = {0x4590F811, 0x1D3A, 0x11D0,
                             {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
-
-// Paths of this process's open file descriptors.
-std::vector<std::string> OpenFiles() {
-    std::vector<std::string> files;
-    DIR* fds = opendir("/proc/self/fd");
-    if (fds == nullptr) return files;
-    while (dirent* entry = readdir(fds)) {
-        if (entry->d_name[0] == '.') continue;
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        char target[4096];
-        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-        if (n > 0) files.emplace_back(target, size_t(n));
-    }
-    closedir(fds);
-    return files;
-}
-
-bool IsOpen(const std::string& path) {
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real) == nullptr) return false;
-    for (const std::string& f : OpenFiles()) {
-        if (f == real) return true;
-    }
-    return false;
-}
 
 long ResidentPages() {
     long size = 0, resident = 0;
@@ -197,9 +172,9 @@ TEST_F(OpenClose, ClosingTheFirstOfTwoOpensClosesTheHeldFileOnly) {
     ASSERT_EQ(source, 1);
     EXPECT_NE(first, second);
     const double redX = ReadDouble(second, offset::redXYZ);
-    EXPECT_TRUE(IsOpen(profile));
+    EXPECT_GT(OpenDescriptorsOn(profile), 0);
     EXPECT_EQ(lib().Close(first), 0);
-    EXPECT_FALSE(IsOpen(profile));
+    EXPECT_EQ(OpenDescriptorsOn(profile), 0);
     EXPECT_EQ(lib().Cctapi(0, second), 0);
     EXPECT_EQ(ReadInt32(second, offset::apiVersion), 769);
     EXPECT_EQ(ReadDouble(second, offset::redXYZ), redX);
@@ -226,7 +201,7 @@ TEST_F(OpenClose, HundredThousandCyclesDoNotGrow) {
     const size_t filesBefore = OpenFiles().size();
     ASSERT_TRUE(cycle(100000));
     EXPECT_EQ(OpenFiles().size(), filesBefore);
-    EXPECT_FALSE(IsOpen(profile));
+    EXPECT_EQ(OpenDescriptorsOn(profile), 0);
     // A leaked record alone would be 3408 bytes a cycle, over 300 MB in all.
     const long grownKiB = (ResidentPages() - pagesBefore) * (sysconf(_SC_PAGESIZE) / 1024);
 #if defined(__SANITIZE_ADDRESS__) || AMBREL_TEST_CLANG_ASAN
@@ -307,9 +282,9 @@ TEST_F(OpenFolder, TheProfileFoundInTheFolderCharacterisesAndIsHeld) {
         for (char& ch : native) {
             if (ch == '\\') ch = '/';
         }
-        EXPECT_TRUE(IsOpen(native)) << held;
+        EXPECT_GT(OpenDescriptorsOn(native), 0) << held;
         lib().Close(c);
-        EXPECT_FALSE(IsOpen(native));
+        EXPECT_EQ(OpenDescriptorsOn(native), 0);
     }
 }
 

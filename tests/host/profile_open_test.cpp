@@ -1,7 +1,6 @@
 // Ambrel_Open on written profile files, through the built shared library.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,33 +11,11 @@
 
 #include "support/host_library.h"
 #include "support/icc_writer.h"
+#include "support/open_files.h"
 
 using namespace ambrel_test;
 
 namespace {
-
-// How many of this process's descriptors name the file at path.
-int OpenDescriptorsOn(const std::string& path) {
-    const std::string wanted = std::filesystem::canonical(path).string();
-    int count = 0;
-    DIR* fds = opendir("/proc/self/fd");
-    if (fds == nullptr) return -1;
-    while (dirent* entry = readdir(fds)) {
-        if (entry->d_name[0] == '.') continue;
-        char target[PATH_MAX];
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        target[n] = '\0';
-        if (wanted == target) ++count;
-    }
-    closedir(fds);
-    return count;
-}
-
-std::vector<unsigned char> RecordBytes(const DisplayColorContext* c) {
-    return std::vector<unsigned char>(Bytes(c), Bytes(c) + offset::recordSize);
-}
 
 class ProfileOpen : public ::testing::Test {
 protected:

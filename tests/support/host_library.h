@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 struct DisplayColorContext;
 
@@ -88,6 +89,10 @@ inline uint16_t ReadRampEntry(const DisplayColorContext* c, size_t rampOffset, i
 inline void WriteRampEntry(DisplayColorContext* c, size_t rampOffset, int plane, int i,
                            uint16_t v) {
     std::memcpy(Bytes(c) + rampOffset + plane * offset::planeBytes + i * 2, &v, sizeof v);
+}
+// The whole record, for comparing one state of it with another.
+inline std::vector<unsigned char> RecordBytes(const DisplayColorContext* c) {
+    return std::vector<unsigned char>(Bytes(c), Bytes(c) + offset::recordSize);
 }
 // Writes X, Y, Z at at, at + 8, at + 16.
 void WriteTriple(DisplayColorContext* c, size_t at, double a, double b, double d);
