@@ -1,0 +1,46 @@
+# Little CMS for the library: the system's liblcms2 when it is new enough,
+# otherwise Debian's lcms2 source package (scripts/fetch-lcms2.sh) built here
+# as a static, position-independent library with hidden symbols. Older
+# releases crash or leak on damaged 'meta' and 'mluc' tags.
+# Gives the target ambrel_lcms2 and AMBREL_LCMS2_VERSION.
+set(AMBREL_LCMS2_MIN_VERSION 2.19.1)
+option(AMBREL_LCMS2_FROM_SOURCE "Build Debian's lcms2 source even when the system's is new enough" OFF)
+
+if(NOT CMAKE_CROSSCOMPILING AND NOT AMBREL_LCMS2_FROM_SOURCE)
+  pkg_check_modules(LCMS2 QUIET IMPORTED_TARGET lcms2>=${AMBREL_LCMS2_MIN_VERSION})
+endif()
+
+if(LCMS2_FOUND)
+  add_library(ambrel_lcms2 INTERFACE)
+  target_link_libraries(ambrel_lcms2 INTERFACE PkgConfig::LCMS2)
+  set(AMBREL_LCMS2_VERSION ${LCMS2_VERSION})
+  message(STATUS "Little CMS: system liblcms2 ${LCMS2_VERSION}")
+  return()
+endif()
+
+set(AMBREL_LCMS2_SOURCE_DIR ${CMAKE_BINARY_DIR}/lcms2-source)
+if(NOT EXISTS ${AMBREL_LCMS2_SOURCE_DIR}/AMBREL_LCMS2_VERSION)
+  message(STATUS "Little CMS: no system liblcms2 >= ${AMBREL_LCMS2_MIN_VERSION}; fetching Debian's source package")
+  execute_process(
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fetch-lcms2.sh
+            ${AMBREL_LCMS2_MIN_VERSION} ${AMBREL_LCMS2_SOURCE_DIR}
+    RESULT_VARIABLE fetch_result)
+  if(NOT fetch_result EQUAL 0)
+    message(FATAL_ERROR "Little CMS ${AMBREL_LCMS2_MIN_VERSION} or later is needed and its source could not be obtained")
+  endif()
+endif()
+file(READ ${AMBREL_LCMS2_SOURCE_DIR}/AMBREL_LCMS2_VERSION AMBREL_LCMS2_VERSION)
+string(STRIP "${AMBREL_LCMS2_VERSION}" AMBREL_LCMS2_VERSION)
+message(STATUS "Little CMS: ${AMBREL_LCMS2_VERSION} built from Debian's source package")
+
+file(GLOB ambrel_lcms2_sources ${AMBREL_LCMS2_SOURCE_DIR}/src/*.c)
+add_library(ambrel_lcms2 STATIC ${ambrel_lcms2_sources})
+target_include_directories(ambrel_lcms2 SYSTEM PUBLIC ${AMBREL_LCMS2_SOURCE_DIR}/include)
+set_target_properties(ambrel_lcms2 PROPERTIES
+  POSITION_INDEPENDENT_CODE ON
+  C_VISIBILITY_PRESET hidden)
+# Its warnings are not ours to fix.
+target_compile_options(ambrel_lcms2 PRIVATE -w)
+if(NOT WIN32)
+  target_link_libraries(ambrel_lcms2 PUBLIC m Threads::Threads)
+endif()
