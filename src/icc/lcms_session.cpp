@@ -2,6 +2,8 @@
 
 #include <lcms2_plugin.h>
 
+#include <atomic>
+#include <cstring>
 #include <new>
 
 #include "icc/icc_reader.h"
@@ -56,44 +58,94 @@ cmsPluginTagType vcgtPlugin = {
     {cmsSigVcgtType, ReadVcgt, WriteVcgt, DupVcgt, FreeVcgt, nullptr, 0},
 };
 
-struct PrivateContext {
-    std::mutex lock;
-    LcmsReadState state;
-    cmsContext context = nullptr;
-
-    PrivateContext() {
-        context = cmsCreateContext(nullptr, &state);
-        if (context == nullptr) return;
-        if (!cmsPluginTHR(context, &vcgtPlugin)) {
-            cmsDeleteContext(context);
-            context = nullptr;
-            return;
-        }
-        cmsSetLogErrorHandlerTHR(context, CollectMessage);
-    }
-    ~PrivateContext() {
-        if (context != nullptr) cmsDeleteContext(context);
-    }
+// The tag types read by our own handlers in every validation's context;
+// Little CMS keeps its built-in readers for all the others.
+cmsPluginBase* const kTagTypePlugins[] = {
+    &vcgtPlugin.base,
 };
 
-PrivateContext& Shared() {
-    static PrivateContext shared;
-    return shared;
+// ---------------------------------------------------------------- memory
+
+// Little CMS allocates a context itself through the handler before the
+// context exists (and frees it after it is gone), and hands the handler a
+// context it cannot look up then; so the heap is found per thread.
+thread_local ValidationHeap* currentHeap = nullptr;
+thread_local ValidationHeapStats lastStats;
+std::atomic<bool> heapEnabled{true};
+
+void* HeapMalloc(cmsContext, cmsUInt32Number size) {
+    return currentHeap != nullptr ? currentHeap->Allocate(size) : nullptr;
+}
+
+void HeapFree(cmsContext, void* block) {
+    if (currentHeap != nullptr) currentHeap->Free(block);
+}
+
+void* HeapRealloc(cmsContext, void* block, cmsUInt32Number size) {
+    return currentHeap != nullptr ? currentHeap->Reallocate(block, size) : nullptr;
+}
+
+void* HeapCalloc(cmsContext context, cmsUInt32Number count, cmsUInt32Number size) {
+    const uint64_t total = uint64_t(count) * size;
+    if (total > UINT32_MAX) return nullptr;
+    return HeapMalloc(context, static_cast<cmsUInt32Number>(total));
+}
+
+void* HeapDup(cmsContext context, const void* original, cmsUInt32Number size) {
+    if (original == nullptr) return nullptr;
+    void* copy = HeapMalloc(context, size);
+    if (copy != nullptr) std::memcpy(copy, original, size);
+    return copy;
+}
+
+// Blocks come zero-filled from every entry, so MallocZero is Malloc.
+cmsPluginMemHandler memoryPlugin = {
+    {cmsPluginMagicNumber, 2140, cmsPluginMemHandlerSig, nullptr},
+    HeapMalloc, HeapFree, HeapRealloc, HeapMalloc, HeapCalloc, HeapDup,
+};
+
+// The one place a validation's context is made: the memory handler at
+// creation (Little CMS takes it from there only), then the tag types.
+cmsContext CreateValidationContext(LcmsReadState* state, bool withHeap) {
+    cmsContext context = cmsCreateContext(withHeap ? &memoryPlugin : nullptr, state);
+    if (context == nullptr) return nullptr;
+    for (cmsPluginBase* plugin : kTagTypePlugins) {
+        if (!cmsPluginTHR(context, plugin)) {
+            cmsDeleteContext(context);
+            return nullptr;
+        }
+    }
+    cmsSetLogErrorHandlerTHR(context, CollectMessage);
+    return context;
 }
 
 }  // namespace
 
-LcmsSession::LcmsSession(const uint8_t* bytes, size_t size)
-    : m_lock(Shared().lock), m_context(Shared().context), m_state(&Shared().state) {
-    m_state->bytes = bytes;
-    m_state->size = size;
-    m_state->messages.clear();
+LcmsSession::LcmsSession(const uint8_t* bytes, size_t size) {
+    m_state.bytes = bytes;
+    m_state.size = size;
+    const bool withHeap = heapEnabled.load(std::memory_order_relaxed);
+    if (withHeap) {
+        m_heap.emplace(kValidationHeapCapBytes);
+        m_outerHeap = currentHeap;
+        currentHeap = &*m_heap;
+    }
+    m_context = CreateValidationContext(&m_state, withHeap);
 }
 
 LcmsSession::~LcmsSession() {
-    m_state->bytes = nullptr;
-    m_state->size = 0;
-    m_state->messages.clear();
+    if (m_context != nullptr) cmsDeleteContext(m_context);
+    if (m_heap) {
+        m_heap->ReleaseAll();
+        lastStats = m_heap->Stats();
+        currentHeap = m_outerHeap;
+    } else {
+        lastStats = ValidationHeapStats{};
+    }
 }
+
+ValidationHeapStats LastValidationHeapStats() { return lastStats; }
+
+void UseValidationHeap(bool enabled) { heapEnabled.store(enabled, std::memory_order_relaxed); }
 
 }  // namespace ambrel

@@ -1,14 +1,18 @@
-// The library's own Little CMS context, with the 'vcgt' type registered in it
-// and nowhere else, so a host's own Little CMS use keeps the built-in reader.
+// One validation's own Little CMS context: our tag types registered in it and
+// nowhere else (a host's own Little CMS use keeps the built-in readers), and a
+// memory handler that keeps all of Little CMS's memory for this validation in
+// one ValidationHeap, given back when the session ends.
 #pragma once
 
 #include <lcms2.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "icc/validation_heap.h"
 
 namespace ambrel {
 
@@ -24,8 +28,12 @@ struct LcmsReadState {
     std::vector<LcmsMessage> messages;
 };
 
-// Exclusive use of the private context for one profile read. The context has
-// no locking of its own, so one session at a time holds it.
+// The most one validation may hold of Little CMS memory; an allocation beyond
+// it fails inside Little CMS, which then refuses the tag.
+constexpr size_t kValidationHeapCapBytes = 256u * 1024u * 1024u;
+
+// A context made for one validation and deleted with the session, on the
+// thread that made it. Close every profile opened in it first.
 class LcmsSession {
 public:
     LcmsSession(const uint8_t* bytes, size_t size);
@@ -36,13 +44,23 @@ public:
     // Null when the context could not be created; never fall back to the
     // global context then.
     cmsContext Context() const { return m_context; }
-    const std::vector<LcmsMessage>& Messages() const { return m_state->messages; }
-    void ClearMessages() { m_state->messages.clear(); }
+    const std::vector<LcmsMessage>& Messages() const { return m_state.messages; }
+    void ClearMessages() { m_state.messages.clear(); }
 
 private:
-    std::unique_lock<std::mutex> m_lock;
-    cmsContext m_context;
-    LcmsReadState* m_state;
+    LcmsReadState m_state;
+    std::optional<ValidationHeap> m_heap;
+    ValidationHeap* m_outerHeap = nullptr;
+    cmsContext m_context = nullptr;
 };
+
+// The heap figures of the last session that ended on this thread (all zero
+// when it ran without the heap).
+ValidationHeapStats LastValidationHeapStats();
+
+// Sessions begun after this call give Little CMS its own allocator instead of
+// the heap (false) or the heap again (true, the default). Only for measuring
+// what the heap costs; nothing outside the benchmarks calls it.
+void UseValidationHeap(bool enabled);
 
 }  // namespace ambrel
