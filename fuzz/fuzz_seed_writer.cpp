@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/icc_writer.h"
+#include "support/para_tag_writer.h"
 
 using namespace ambrel_test;
 
@@ -100,6 +101,84 @@ Seeds ProfileSeeds() {
     return seeds;
 }
 
+// Maker profiles whose TRCs are 'curv' and 'para' tags of every shape the two
+// readers tell apart, shared by offset or each of its own; the truncated ones
+// end the file, where Little CMS's reads of a tag stop.
+Seeds ToneCurveSeeds() {
+    Seeds seeds;
+    // One curve under rTRC with gTRC and bTRC linked to it, as the last tag
+    // of the file when last is set.
+    auto shared = [&seeds](const std::string& name, const IccBytes& curve, bool last = false) {
+        IccProfileLayout layout = MakerProfileLayout();
+        layout.tags[FindEntry(layout, "rTRC")].data = curve;
+        if (last) {
+            const int vcgt = FindEntry(layout, "vcgt");
+            IccTagEntry moved = layout.tags[vcgt];
+            layout.tags.erase(layout.tags.begin() + vcgt);
+            layout.tags.insert(layout.tags.begin() + FindEntry(layout, "rTRC"), moved);
+            for (const char* sig : {"gTRC", "bTRC"}) {
+                layout.tags[FindEntry(layout, sig)].linkTo = FindEntry(layout, "rTRC");
+            }
+        }
+        seeds.emplace_back(name, WriteIcc(layout));
+    };
+    auto cut = [](IccBytes tag, size_t bytes) {
+        tag.resize(tag.size() - bytes);
+        return tag;
+    };
+    auto count = [](uint32_t entries) {
+        IccBytes tag = CurvTableTag({});
+        SetBe32(tag, 8, entries);
+        return tag;
+    };
+    std::vector<uint16_t> many(4096);
+    for (size_t i = 0; i < many.size(); ++i) many[i] = static_cast<uint16_t>(i * 16);
+
+    shared("curv_0_entries", count(0));
+    shared("curv_1_entry", CurvGammaTag(2.2));
+    shared("curv_2_entries", CurvTableTag({0, 65535}));
+    shared("curv_4096_entries", CurvTableTag(many));
+    shared("curv_0x8000_entries", CurvTableTag(std::vector<uint16_t>(0x8000, 1)));
+    shared("curv_1_entry_truncated", cut(CurvGammaTag(2.2), 1), true);
+    shared("curv_4096_entries_truncated", cut(CurvTableTag(many), 3), true);
+    shared("curv_no_count", cut(count(0), 4), true);
+    shared("para_type_0", ParaTag(0, {2.2}));
+    shared("para_type_1", ParaTag(1, {2.2, 1.0, 0.0}));
+    shared("para_type_2", ParaTag(2, {2.2, 1.0, 0.0, 0.05}));
+    shared("para_type_3", ParaTag(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}));
+    shared("para_type_4", ParaTag(4, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045, 0.01, 0.02}));
+    shared("para_type_5", ParaTag(5, {2.2, 1, 0, 0, 0, 0, 0}));
+    shared("para_type_4_truncated", ParaTag(4, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045, 0.01}), true);
+    shared("para_no_reserved", cut(ParaTag(0, {}), 2), true);
+
+    // Three one-gamma curves of their own, and a mix of both types.
+    IccProfileLayout own = MakerProfileLayout();
+    IccProfileLayout mixed = MakerProfileLayout();
+    const char* trcs[] = {"rTRC", "gTRC", "bTRC"};
+    const IccBytes mix[] = {CurvGammaTag(1.8), ParaTag(3, {2.4, 0.9, 0.1, 0.08, 0.04}), count(0)};
+    for (int i = 0; i < 3; ++i) {
+        IccTagEntry& a = own.tags[FindEntry(own, trcs[i])];
+        a.linkTo = -1;
+        a.data = CurvGammaTag(2.2);
+        IccTagEntry& b = mixed.tags[FindEntry(mixed, trcs[i])];
+        b.linkTo = -1;
+        b.data = mix[i];
+    }
+    seeds.emplace_back("curv_gamma_each_its_own", WriteIcc(own));
+    seeds.emplace_back("curv_and_para_mixed", WriteIcc(mixed));
+
+    // A gray profile: kTRC as 'para', and under rXYZ, where no curve belongs.
+    IccProfileLayout gray = MakerProfileLayout();
+    gray.colorSpace = Sig("GRAY");
+    IccTagEntry kTrc;
+    kTrc.signature = Sig("kTRC");
+    kTrc.data = ParaTag(1, {2.2, 1.1, -0.1});
+    gray.tags.push_back(kTrc);
+    gray.tags[FindEntry(gray, "rXYZ")].data = ParaTag(0, {1.0});
+    seeds.emplace_back("gray_para_and_para_under_rXYZ", WriteIcc(gray));
+    return seeds;
+}
+
 bool WriteSeeds(const std::string& dir, const Seeds& seeds) {
     mkdir(dir.c_str(), 0755);
     for (const auto& [name, bytes] : seeds) {
@@ -122,9 +201,12 @@ int main(int argc, char** argv) {
     const std::string root = argv[1];
     mkdir(root.c_str(), 0755);
     const Seeds profiles = ProfileSeeds();
+    Seeds toneCurves = ToneCurveSeeds();
+    toneCurves.insert(toneCurves.end(), profiles.begin(), profiles.end());
     const bool ok = WriteSeeds(root + "/vcgt_read_fuzz", VcgtSeeds()) &&
                     WriteSeeds(root + "/validate_profile_fuzz", profiles) &&
-                    WriteSeeds(root + "/load_profile_fuzz", profiles);
+                    WriteSeeds(root + "/load_profile_fuzz", profiles) &&
+                    WriteSeeds(root + "/tone_curve_diff_fuzz", toneCurves);
     if (!ok) {
         std::perror("writing seeds");
         return 1;

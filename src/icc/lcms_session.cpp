@@ -7,6 +7,7 @@
 #include <new>
 
 #include "icc/icc_reader.h"
+#include "icc/tone_curve_tags.h"
 #include "icc/vcgt_tag.h"
 
 namespace ambrel {
@@ -62,7 +63,10 @@ cmsPluginTagType vcgtPlugin = {
 // Little CMS keeps its built-in readers for all the others.
 cmsPluginBase* const kTagTypePlugins[] = {
     &vcgtPlugin.base,
+    ToneCurveTagPlugins(),
 };
+
+std::atomic<bool> toneCurveReaders{true};
 
 // ---------------------------------------------------------------- memory
 
@@ -109,7 +113,9 @@ cmsPluginMemHandler memoryPlugin = {
 cmsContext CreateValidationContext(LcmsReadState* state, bool withHeap) {
     cmsContext context = cmsCreateContext(withHeap ? &memoryPlugin : nullptr, state);
     if (context == nullptr) return nullptr;
+    const bool toneCurves = toneCurveReaders.load(std::memory_order_relaxed);
     for (cmsPluginBase* plugin : kTagTypePlugins) {
+        if (plugin == ToneCurveTagPlugins() && !toneCurves) continue;
         if (!cmsPluginTHR(context, plugin)) {
             cmsDeleteContext(context);
             return nullptr;
@@ -147,5 +153,9 @@ LcmsSession::~LcmsSession() {
 ValidationHeapStats LastValidationHeapStats() { return lastStats; }
 
 void UseValidationHeap(bool enabled) { heapEnabled.store(enabled, std::memory_order_relaxed); }
+
+void UseToneCurveReaders(bool enabled) {
+    toneCurveReaders.store(enabled, std::memory_order_relaxed);
+}
 
 }  // namespace ambrel

@@ -63,4 +63,9 @@ ValidationHeapStats LastValidationHeapStats();
 // what the heap costs; nothing outside the benchmarks calls it.
 void UseValidationHeap(bool enabled);
 
+// Sessions begun after this call read 'curv' and 'para' with our readers
+// (true, the default) or with Little CMS's own (false). Only for comparing the
+// two; nothing outside the differential fuzz target calls it.
+void UseToneCurveReaders(bool enabled);
+
 }  // namespace ambrel

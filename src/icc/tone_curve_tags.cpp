@@ -88,21 +88,19 @@ void* DupToneCurve(cmsTagTypeHandler* self, const void* ptr, cmsUInt32Number) {
 void FreeToneCurve(cmsTagTypeHandler* self, void* ptr) { _cmsFree(self->ContextID, ptr); }
 
 // Little CMS copies the handlers into the context at registration.
-cmsPluginTagType curvePlugin = {
-    {cmsPluginMagicNumber, 2140, cmsPluginTagTypeSig, nullptr},
-    {cmsSigCurveType, ReadCurve, WriteToneCurve, DupToneCurve, FreeToneCurve, nullptr, 0},
-};
-
 cmsPluginTagType parametricCurvePlugin = {
     {cmsPluginMagicNumber, 2140, cmsPluginTagTypeSig, nullptr},
     {cmsSigParametricCurveType, ReadParametricCurve, WriteToneCurve, DupToneCurve,
      FreeToneCurve, nullptr, 0},
 };
 
+cmsPluginTagType curvePlugin = {
+    {cmsPluginMagicNumber, 2140, cmsPluginTagTypeSig, &parametricCurvePlugin.base},
+    {cmsSigCurveType, ReadCurve, WriteToneCurve, DupToneCurve, FreeToneCurve, nullptr, 0},
+};
+
 }  // namespace
 
-bool RegisterToneCurveTags(cmsContext context) {
-    return cmsPluginTHR(context, &curvePlugin) && cmsPluginTHR(context, &parametricCurvePlugin);
-}
+cmsPluginBase* ToneCurveTagPlugins() { return &curvePlugin.base; }
 
 }  // namespace ambrel

@@ -4,7 +4,7 @@
 // pow: the library checks tone curves but never evaluates one.
 #pragma once
 
-#include <lcms2.h>
+#include <lcms2_plugin.h>
 
 namespace ambrel {
 
@@ -24,9 +24,9 @@ struct ToneCurveTag {
     cmsFloat64Number parameters[7];
 };
 
-// Registers both readers in context; false when Little CMS refuses them. The
-// objects they make live in the context's memory and are released by Little
-// CMS with the profile that holds them.
-bool RegisterToneCurveTags(cmsContext context);
+// Both readers as one chain of tag-type plugins for cmsPluginTHR. The objects
+// they make live in the context's memory and are released by Little CMS with
+// the profile that holds them.
+cmsPluginBase* ToneCurveTagPlugins();
 
 }  // namespace ambrel

@@ -29,7 +29,7 @@ struct Context {
     explicit Context(bool toneCurves) {
         handle = cmsCreateContext(nullptr, &codes);
         cmsSetLogErrorHandlerTHR(handle, CollectCode);
-        if (toneCurves && !RegisterToneCurveTags(handle)) ADD_FAILURE() << "not registered";
+        if (toneCurves && !cmsPluginTHR(handle, ToneCurveTagPlugins())) ADD_FAILURE() << "not registered";
     }
     ~Context() { cmsDeleteContext(handle); }
     cmsContext handle;
