@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "icc/icc_profile.h"
+#include "icc/lcms_session.h"
 #include "icc/tone_curve_tags.h"
 #include "support/icc_writer.h"
 #include "support/para_tag_writer.h"
@@ -86,16 +89,15 @@ IccBytes CurvCount(uint32_t count) {
     return tag;
 }
 
-}  // namespace
+struct Case {
+    const char* name;
+    IccBytes profile;
+    bool read;
+};
 
-TEST(ToneCurveTags, RefuseExactlyWhatLittleCmsRefuses) {
+std::vector<Case> RefusalCases() {
     const std::vector<uint16_t> ramp256(256, 0x1234);
-    struct Case {
-        const char* name;
-        IccBytes profile;
-        bool read;
-    };
-    const Case cases[] = {
+    return {
         {"curv identity", GrayProfile(CurvCount(0)), true},
         {"curv gamma", GrayProfile(CurvGammaTag(2.2)), true},
         {"curv gamma missing", GrayProfile(CurvCount(1)), false},
@@ -124,7 +126,12 @@ TEST(ToneCurveTags, RefuseExactlyWhatLittleCmsRefuses) {
         {"para without reserved word", GrayProfile(Cut(ParaTag(0, {}), 2)), false},
         {"para without function type", GrayProfile(Cut(ParaTag(0, {}), 4)), false},
     };
-    for (const Case& c : cases) {
+}
+
+}  // namespace
+
+TEST(ToneCurveTags, RefuseExactlyWhatLittleCmsRefuses) {
+    for (const Case& c : RefusalCases()) {
         SCOPED_TRACE(c.name);
         const Outcome ours = ReadGrayTrc(c.profile, true);
         const Outcome stock = ReadGrayTrc(c.profile, false);
@@ -220,4 +227,49 @@ TEST(ToneCurveTags, OtherContextsKeepLittleCmsCurves) {
     EXPECT_EQ(cmsGetToneCurveEstimatedTable(curve)[255], 65535);
     cmsCloseProfile(global);
     cmsCloseProfile(mine);
+}
+
+// Every validation's context holds the readers: three one-gamma TRCs no longer
+// cost Little CMS's three sampled 4096-entry tables, and each profile of the
+// refusals above gets the verdict that Little CMS's own readers give.
+TEST(ToneCurveTags, ValidationUsesThemWithTheSameVerdicts) {
+    struct Verdict {
+        icValidateStatus status = static_cast<icValidateStatus>(99);
+        std::string report;
+        bool profile = false;
+        size_t peakBytes = 0;
+    };
+    auto validate = [](const IccBytes& bytes, bool toneCurves) {
+        UseToneCurveReaders(toneCurves);
+        Verdict v;
+        std::unique_ptr<CIccProfile> profile(
+            ValidateIccProfileMemory(bytes.data(), bytes.size(), v.report, v.status));
+        v.peakBytes = LastValidationHeapStats().peakBytes;
+        UseToneCurveReaders(true);
+        v.profile = profile != nullptr;
+        return v;
+    };
+
+    IccProfileLayout layout = MakerProfileLayout();
+    for (const char* sig : {"rTRC", "gTRC", "bTRC"}) {
+        IccTagEntry& entry = layout.tags.at(static_cast<size_t>(FindEntry(layout, sig)));
+        entry.linkTo = -1;
+        entry.data = CurvGammaTag(2.2);
+    }
+    const Verdict ours = validate(WriteIcc(layout), true);
+    const Verdict stock = validate(WriteIcc(layout), false);
+    EXPECT_EQ(ours.status, icValidateOK) << ours.report;
+    EXPECT_EQ(stock.status, icValidateOK) << stock.report;
+    EXPECT_LT(ours.peakBytes + 3 * 4096 * sizeof(uint16_t), stock.peakBytes);
+
+    for (const Case& c : RefusalCases()) {
+        SCOPED_TRACE(c.name);
+        const Verdict a = validate(c.profile, true);
+        const Verdict b = validate(c.profile, false);
+        EXPECT_EQ(a.status, b.status);
+        EXPECT_EQ(a.report, b.report);
+        EXPECT_EQ(a.profile, b.profile);
+        EXPECT_EQ(a.report.find("grayTRCTag - Tag has invalid structure.") == std::string::npos, c.read)
+            << a.report;
+    }
 }
