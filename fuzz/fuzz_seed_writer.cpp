@@ -3,19 +3,24 @@
 // one of each kind of damage the reader has rules for.
 #include <sys/stat.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/icc_writer.h"
-#include "support/para_tag_writer.h"
 
 using namespace ambrel_test;
 
 namespace {
 
 using Seeds = std::vector<std::pair<std::string, IccBytes>>;
+
+uint32_t Be32(const IccBytes& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
 
 Seeds VcgtSeeds() {
     Seeds seeds;
@@ -179,6 +184,178 @@ Seeds ToneCurveSeeds() {
     return seeds;
 }
 
+IccTagEntry Entry(const char* sig, IccBytes data, int linkTo = -1) {
+    IccTagEntry e;
+    e.signature = Sig(sig);
+    e.data = std::move(data);
+    e.linkTo = linkTo;
+    return e;
+}
+
+struct Primaries {
+    std::array<double, 3> red, green, blue;  // adapted to D50, as profiles store them
+    std::array<double, 2> xyRed, xyGreen, xyBlue;
+};
+
+const Primaries kSrgb = {{0.4361, 0.2225, 0.0139}, {0.3851, 0.7169, 0.0971},
+                         {0.1431, 0.0606, 0.7141}, {0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}};
+const Primaries kDisplayP3 = {{0.5151, 0.2412, -0.0011}, {0.2920, 0.6922, 0.0419},
+                              {0.1571, 0.0666, 0.7841}, {0.680, 0.320}, {0.265, 0.690},
+                              {0.150, 0.060}};
+const Primaries kRec2020 = {{0.6734, 0.2790, -0.0019}, {0.1656, 0.6753, 0.0299},
+                            {0.1251, 0.0457, 0.7973}, {0.708, 0.292}, {0.170, 0.797},
+                            {0.131, 0.046}};
+
+// Bradford D65 to D50, as v4 display profiles carry it in 'chad'.
+const std::vector<double> kChadD65 = {1.0478, 0.0229, -0.0501, 0.0295, 0.9905,
+                                      -0.0171, -0.0092, 0.0150, 0.7521};
+
+// The metadata colord-style tools write, with localized display names.
+IccBytes PanelMetadata(uint32_t recordLength) {
+    std::vector<DictEntry> entries = {
+        {u"EDID_md5", u"3a5f0c1e9b7d24c68e0f1a2b3c4d5e6f", {}, {}},
+        {u"EDID_mnft", u"QALU",
+         {Localized("en", "US", u"Manufacturer"), Localized("de", "DE", u"Hersteller")},
+         {Localized("en", "US", u"QALU Displays")}},
+        {u"DATA_source", u"calib", {Localized("en", "US", u"Data source")},
+         {Localized("en", "US", u"Calibration")}},
+        {u"CMF_product", u"Claroma", {}, {}},
+    };
+    return DictTag(entries, recordLength);
+}
+
+// A private type as makers write them: text where the reserved word would be.
+IccBytes PrivateUcmi() {
+    IccBytes tag = RawTag("ucmI", {0, 0, 0, 0x10, 'Q', 'A', 'L', 'U', 0, 1, 0, 2});
+    SetBe32(tag, 4, Sig("Ucmi"));
+    return tag;
+}
+
+// A v2 profile as display calibration tools write it: 'desc' and 'text',
+// the measured white, one table curve shared by the three TRCs, a
+// 256 x 2-byte 'vcgt', 'chrm' and a maker's private tag.
+IccProfileLayout V2DisplayProfile(const Primaries& p, VcgtTable vcgt) {
+    IccProfileLayout layout;
+    layout.version = 0x02100000;
+    std::vector<uint16_t> curve(256);
+    for (int i = 0; i < 256; ++i) {
+        curve[i] = static_cast<uint16_t>(std::lround(std::pow(i / 255.0, 2.2) * 65535.0));
+    }
+    layout.tags = {
+        Entry("desc", DescTag("QALU built-in panel, calibrated")),
+        Entry("cprt", TextTag("Copyright QALU. Free to use with this panel.")),
+        Entry("wtpt", XyzTag(0.9505, 1.0, 1.089)),
+        Entry("rXYZ", XyzTag(p.red[0], p.red[1], p.red[2])),
+        Entry("gXYZ", XyzTag(p.green[0], p.green[1], p.green[2])),
+        Entry("bXYZ", XyzTag(p.blue[0], p.blue[1], p.blue[2])),
+        Entry("rTRC", CurvTableTag(curve)),
+        Entry("gTRC", {}, 6),
+        Entry("bTRC", {}, 6),
+        Entry("chrm", ChrmTag(0, {p.xyRed, p.xyGreen, p.xyBlue})),
+        Entry("vcgt", VcgtTableTag(vcgt)),
+        Entry("ucmI", PrivateUcmi()),
+    };
+    return layout;
+}
+
+// A v4 profile: 'mluc' texts, D50 white with the panel's white in 'chad',
+// an sRGB 'para' curve shared by the TRCs, 'meta', and the formula 'vcgt'.
+IccProfileLayout V4DisplayProfile(const Primaries& p, uint32_t metaRecordLength) {
+    VcgtFormula dimmedBlue;
+    dimmedBlue.maximum[1] = 0.98;
+    dimmedBlue.maximum[2] = 0.95;
+    IccProfileLayout layout;
+    layout.version = 0x04300000;
+    layout.tags = {
+        Entry("desc", MlucTag({Localized("en", "US", u"QALU Claroma panel"),
+                               Localized("de", "DE", u"QALU Claroma Bildschirm")})),
+        Entry("cprt", MlucTag({Localized("en", "US", u"Copyright QALU")})),
+        Entry("wtpt", XyzTag(0.9642, 1.0, 0.8249)),
+        Entry("chad", Sf32Tag(kChadD65)),
+        Entry("rXYZ", XyzTag(p.red[0], p.red[1], p.red[2])),
+        Entry("gXYZ", XyzTag(p.green[0], p.green[1], p.green[2])),
+        Entry("bXYZ", XyzTag(p.blue[0], p.blue[1], p.blue[2])),
+        Entry("rTRC", ParaTag(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045})),
+        Entry("gTRC", {}, 7),
+        Entry("bTRC", {}, 7),
+        Entry("chrm", ChrmTag(0, {p.xyRed, p.xyGreen, p.xyBlue})),
+        Entry("lumi", XyzTag(0.0, 312.5, 0.0)),
+        Entry("meta", PanelMetadata(metaRecordLength)),
+        Entry("vcgt", VcgtFormulaTag(dimmedBlue)),
+    };
+    return layout;
+}
+
+IccTagEntry& Find(IccProfileLayout& layout, const char* sig) {
+    return layout.tags[FindEntry(layout, sig)];
+}
+
+// Real tag sets, sound and with the damage Little CMS's readers of 'dict'
+// and 'mluc' once tripped on.
+Seeds RealTagSetSeeds() {
+    Seeds seeds;
+    auto add = [&seeds](const std::string& name, const IccProfileLayout& layout) {
+        seeds.emplace_back(name, WriteIcc(layout));
+    };
+    add("v2_srgb_panel", V2DisplayProfile(kSrgb, VcgtTable{}));
+    VcgtTable oneByte;
+    oneByte.entrySize = 1;
+    add("v2_p3_panel_vcgt_8bit", V2DisplayProfile(kDisplayP3, oneByte));
+    VcgtTable long1024;
+    long1024.entryCount = 1024;
+    add("v2_rec2020_panel_vcgt_1024", V2DisplayProfile(kRec2020, long1024));
+    add("v4_srgb_panel", V4DisplayProfile(kSrgb, 32));
+    add("v4_p3_panel_meta_16", V4DisplayProfile(kDisplayP3, 16));
+    add("v4_rec2020_panel_meta_24", V4DisplayProfile(kRec2020, 24));
+    {
+        IccProfileLayout v4 = V4DisplayProfile(kDisplayP3, 32);
+        Find(v4, "rTRC").data = CurvGammaTag(2.2);
+        Find(v4, "vcgt").data = VcgtTableTag(VcgtTable{});
+        add("v4_p3_panel_curv_gamma", v4);
+    }
+    {
+        // The directory cuts the dict inside its records.
+        IccProfileLayout v4 = V4DisplayProfile(kSrgb, 32);
+        Find(v4, "meta").size = uint32_t(DictField(32, 2, 3));
+        add("meta_cut_in_records", v4);
+    }
+    {
+        // A record whose display name element is cut inside its own record.
+        IccProfileLayout v4 = V4DisplayProfile(kSrgb, 32);
+        SetBe32(Find(v4, "meta").data, DictField(32, 1, 5), 12);
+        add("meta_truncated_record", v4);
+    }
+    {
+        // A value string that runs past the end of the tag and of the file.
+        IccProfileLayout v4 = V4DisplayProfile(kSrgb, 16);
+        std::swap(v4.tags[FindEntry(v4, "meta")], v4.tags.back());
+        IccTagEntry& meta = v4.tags.back();
+        SetBe32(meta.data, DictField(16, 1, 3), uint32_t(meta.data.size()));
+        add("meta_string_past_tag", v4);
+    }
+    {
+        // A display name whose own string runs past its element.
+        IccProfileLayout v4 = V4DisplayProfile(kSrgb, 32);
+        IccTagEntry& meta = Find(v4, "meta");
+        const uint32_t element = Be32(meta.data, DictField(32, 1, 4));
+        SetBe32(meta.data, element + 8 + 4, 0x400);
+        add("meta_display_name_damaged", v4);
+    }
+    {
+        IccProfileLayout v4 = V4DisplayProfile(kSrgb, 32);
+        IccTagEntry& desc = Find(v4, "desc");
+        MlucRecord pastTag = Localized("en", "US", u"QALU panel");
+        pastTag.length = 0x7FFF;
+        desc.data = MlucTag({pastTag, Localized("de", "DE", u"Bildschirm")});
+        add("desc_mluc_length_past_tag", v4);
+        desc.data = MlucTag({Localized("en", "US", u"QALU \xD800panel")});
+        add("desc_mluc_lone_surrogate", v4);
+        desc.data = MlucTag({Localized("en", "US", u"QALU panel")}, 16);
+        add("desc_mluc_record_16", v4);
+    }
+    return seeds;
+}
+
 bool WriteSeeds(const std::string& dir, const Seeds& seeds) {
     mkdir(dir.c_str(), 0755);
     for (const auto& [name, bytes] : seeds) {
@@ -200,7 +377,8 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     mkdir(root.c_str(), 0755);
-    const Seeds profiles = ProfileSeeds();
+    Seeds profiles = ProfileSeeds();
+    for (auto& seed : RealTagSetSeeds()) profiles.push_back(std::move(seed));
     Seeds toneCurves = ToneCurveSeeds();
     toneCurves.insert(toneCurves.end(), profiles.begin(), profiles.end());
     const bool ok = WriteSeeds(root + "/vcgt_read_fuzz", VcgtSeeds()) &&

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target built in <dir> for <seconds> each under ASan and
-# UBSan, from the written seeds and the inputs that once reproduced a fault.
+# UBSan, from the written seeds and the inputs that once reproduced a fault
+# (fuzz/regressions/<target>/, each also run once on its own beforehand).
 # Any crash, sanitizer report, leak, or input slower than one second fails.
 set -euo pipefail
 dir="${1:?usage: run_fuzzers.sh <fuzz build dir> <seconds> [target...]}"
@@ -25,7 +26,14 @@ for target in "${targets[@]}"; do
     fi
     mkdir -p "$corpus/$target"
     inputs=("$corpus/$target")
-    [ -d "$here/regressions/$target" ] && inputs+=("$here/regressions/$target")
+    regressions=()
+    [ -d "$here/regressions/$target" ] && mapfile -t regressions < <(find "$here/regressions/$target" -type f | sort)
+    if [ ${#regressions[@]} -gt 0 ]; then
+        # Each once on its own first, so a fault that comes back is named by its input.
+        echo "--- $target: ${#regressions[@]} regression inputs"
+        "$dir/$target" -timeout=1 -rss_limit_mb=2048 -detect_leaks=1 "${regressions[@]}"
+        inputs+=("$here/regressions/$target")
+    fi
     echo "--- $target: ${seconds}s"
     "$dir/$target" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
         -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \

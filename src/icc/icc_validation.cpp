@@ -23,6 +23,15 @@ constexpr size_t kEntryBytes = 12;
 constexpr uint64_t kMaxTags = 100;
 constexpr const char* kHeaderName = "Header";
 constexpr const char* kTableName = "Tag directory";
+constexpr const char* kTooMuchMemory = "Tag needs more memory than one validation may hold.";
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct ProfileCloser {
+    void operator()(void* handle) const { cmsCloseProfile(handle); }
+};
 
 struct TagEntry {
     icSignature sig;
@@ -206,6 +215,28 @@ std::unique_ptr<CIccTag> ReadTagFromBytes(icSignature type, const uint8_t* bytes
     return tag;
 }
 
+constexpr icSignature kDictType = 0x64696374;  // 'dict'
+
+enum class DictArrays { Fit, TooManyRecords, NoRoom };
+
+// Little CMS allocates a dict's offset and size arrays for the record count
+// before it checks the count against the tag; when one of those allocations
+// fails it frees the other through the global context, a block that is not
+// the global context's (2.19.1). So a dict is handed to it only when its
+// records fit the tag, as Little CMS would find anyway, and all its arrays
+// fit what the validation may still hold.
+DictArrays CheckDictArrays(const uint8_t* tag, uint32_t size, size_t room) {
+    if (size < 16) return DictArrays::Fit;  // refused before anything is allocated
+    const uint64_t count = Be32(tag + 8);
+    const uint32_t length = Be32(tag + 12);
+    if (length != 16 && length != 24 && length != 32) return DictArrays::Fit;  // likewise
+    if (count * length > size - 16) return DictArrays::TooManyRecords;
+    // Offsets and sizes, for name and value and, by record length, display
+    // name and display value.
+    const uint64_t arrays = count * sizeof(uint32_t) * 2 * (length / 8);
+    return arrays > room ? DictArrays::NoRoom : DictArrays::Fit;
+}
+
 bool HasMessage(const std::vector<LcmsMessage>& messages, uint32_t code) {
     for (const LcmsMessage& m : messages) {
         if (m.code == code) return true;
@@ -228,8 +259,26 @@ void ReadTags(LcmsSession& session, cmsHPROFILE handle, const uint8_t* bytes, si
             continue;
         }
 
+        if (type == kDictType) {
+            const DictArrays dict =
+                CheckDictArrays(bytes + entry.offset, entry.size, session.HeapRoom());
+            if (dict == DictArrays::TooManyRecords) {
+                findings.Add(icValidateCriticalError, name, "Tag has invalid structure.");
+                continue;
+            }
+            if (dict == DictArrays::NoRoom) {
+                findings.Add(icValidateCriticalError, name, kTooMuchMemory);
+                continue;
+            }
+        }
+
         session.ClearMessages();
+        const size_t refusedBefore = session.RefusedAllocations();
         void* read = cmsReadTag(handle, static_cast<cmsTagSignature>(entry.sig));
+        if (read == nullptr && session.RefusedAllocations() != refusedBefore) {
+            findings.Add(icValidateCriticalError, name, kTooMuchMemory);
+            continue;
+        }
         std::unique_ptr<CIccTag> tag;
         if (read != nullptr) {
             if (type == kVcgtSignature && entry.sig == kVcgtSignature) {
@@ -295,10 +344,11 @@ CIccProfile* ValidateIccProfileMemory(const void* data, size_t size, std::string
 
     {
         LcmsSession session(bytes, size);
-        cmsHPROFILE handle = nullptr;
+        // Closed before the session deletes its context, whatever throws.
+        std::unique_ptr<void, ProfileCloser> handle;
         if (session.Context() != nullptr) {
-            handle = cmsOpenProfileFromMemTHR(session.Context(), copy.data(),
-                                              static_cast<cmsUInt32Number>(size));
+            handle.reset(cmsOpenProfileFromMemTHR(session.Context(), copy.data(),
+                                                  static_cast<cmsUInt32Number>(size)));
         }
         if (handle == nullptr) {
             findings.Add(icValidateCriticalError, kHeaderName,
@@ -306,14 +356,17 @@ CIccProfile* ValidateIccProfileMemory(const void* data, size_t size, std::string
             status = findings.Status();
             return nullptr;
         }
-        ReadTags(session, handle, bytes, size, entries, *profile, findings);
-        cmsCloseProfile(handle);
+        ReadTags(session, handle.get(), bytes, size, entries, *profile, findings);
     }
 
+    // The reserved word is checked for the types the reader knows; a maker's
+    // private type may keep anything there.
     if (!findings.Critical()) {
         for (const TagEntry& entry : entries) {
             const CIccTag* tag = profile->FindTag(entry.sig);
-            if (tag != nullptr) findings.Merge(tag->Validate(entry.sig, report, profile.get()));
+            if (tag != nullptr && IsKnownTagType(tag->GetType())) {
+                findings.Merge(tag->Validate(entry.sig, report, profile.get()));
+            }
         }
     }
     status = findings.Status();
@@ -327,19 +380,21 @@ CIccProfile* ValidateIccProfile(const char* fileName, std::string& report,
     bool readable = false;
     bool oversized = false;
     if (fileName != nullptr) {
-        // fopen as Windows does it: '\' separates folders in the path.
-        if (std::FILE* file = _fsopen(fileName, "rb", _SH_DENYNO)) {
+        // fopen as Windows does it: '\' separates folders in the path. Closed
+        // on every way out, a failed allocation of the buffer included.
+        std::unique_ptr<std::FILE, FileCloser> file(_fsopen(fileName, "rb", _SH_DENYNO));
+        if (file != nullptr) {
             long length = -1;
-            if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-            if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+            if (std::fseek(file.get(), 0, SEEK_END) == 0) length = std::ftell(file.get());
+            if (length >= 0 && std::fseek(file.get(), 0, SEEK_SET) == 0) {
                 if (static_cast<unsigned long>(length) > kMaxProfileBytes) {
                     oversized = true;
                 } else {
                     bytes.resize(static_cast<size_t>(length));
-                    readable = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+                    readable =
+                        std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
                 }
             }
-            std::fclose(file);
         }
     }
     if (oversized) {

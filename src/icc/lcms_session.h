@@ -47,6 +47,11 @@ public:
     const std::vector<LcmsMessage>& Messages() const { return m_state.messages; }
     void ClearMessages() { m_state.messages.clear(); }
 
+    // What Little CMS may still allocate in this session, and how many of its
+    // allocations the cap has refused so far.
+    size_t HeapRoom() const { return m_heap ? m_heap->Room() : SIZE_MAX; }
+    size_t RefusedAllocations() const { return m_heap ? m_heap->Stats().refused : 0; }
+
 private:
     LcmsReadState m_state;
     std::optional<ValidationHeap> m_heap;

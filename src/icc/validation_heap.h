@@ -34,6 +34,9 @@ public:
     // out, or freed already). A null block is a plain allocation.
     void* Reallocate(void* block, size_t size);
 
+    // Bytes that may still be handed out.
+    size_t Room() const { return m_cap - m_held; }
+
     // Gives every block back; the heap can be used again afterwards.
     void ReleaseAll();
     const ValidationHeapStats& Stats() const { return m_stats; }

@@ -95,6 +95,113 @@ IccBytes RawTag(const char* type, const IccBytes& body) {
     return out;
 }
 
+IccBytes ParaTag(uint16_t function, const std::vector<double>& parameters) {
+    IccBytes out = TagStart("para");
+    PutBe16(out, function);
+    PutBe16(out, 0);
+    for (double p : parameters) PutBe32(out, static_cast<uint32_t>(S15(p)));
+    return out;
+}
+
+IccBytes Sf32Tag(const std::vector<double>& values) {
+    IccBytes out = TagStart("sf32");
+    for (double v : values) PutBe32(out, static_cast<uint32_t>(S15(v)));
+    return out;
+}
+
+IccBytes ChrmTag(uint16_t colorant, const std::vector<std::array<double, 2>>& xy) {
+    IccBytes out = TagStart("chrm");
+    PutBe16(out, static_cast<uint16_t>(xy.size()));
+    PutBe16(out, colorant);
+    for (const auto& c : xy) {
+        PutBe32(out, static_cast<uint32_t>(std::lround(c[0] * 65536.0)));
+        PutBe32(out, static_cast<uint32_t>(std::lround(c[1] * 65536.0)));
+    }
+    return out;
+}
+
+MlucRecord Localized(const char* language, const char* country, std::u16string text) {
+    MlucRecord r;
+    r.language = language;
+    r.country = country;
+    r.text = std::move(text);
+    return r;
+}
+
+uint16_t LanguageCode(const std::string& code) {
+    return static_cast<uint16_t>((static_cast<uint8_t>(code.at(0)) << 8) |
+                                 static_cast<uint8_t>(code.at(1)));
+}
+
+namespace {
+
+void PutUtf16(IccBytes& out, const std::u16string& text) {
+    for (char16_t c : text) PutBe16(out, static_cast<uint16_t>(c));
+}
+
+// The body of a multiLocalizedUnicodeType after its type signature and
+// reserved word; offsets count from base, the place the tag would begin.
+IccBytes MlucBody(const std::vector<MlucRecord>& records, uint32_t recordSize, size_t base) {
+    IccBytes out;
+    PutBe32(out, static_cast<uint32_t>(records.size()));
+    PutBe32(out, recordSize);
+    const size_t directoryEnd = base + 16 + records.size() * recordSize;
+    size_t at = directoryEnd;
+    for (const MlucRecord& r : records) {
+        const size_t recordStart = out.size();
+        PutBe16(out, LanguageCode(r.language));
+        PutBe16(out, LanguageCode(r.country));
+        PutBe32(out, r.length.value_or(static_cast<uint32_t>(2 * r.text.size())));
+        PutBe32(out, r.offset.value_or(static_cast<uint32_t>(at - base)));
+        out.resize(recordStart + recordSize, 0);
+        at += 2 * r.text.size();
+    }
+    for (const MlucRecord& r : records) PutUtf16(out, r.text);
+    return out;
+}
+
+}  // namespace
+
+IccBytes MlucTag(const std::vector<MlucRecord>& records, uint32_t recordSize) {
+    IccBytes out = TagStart("mluc");
+    const IccBytes body = MlucBody(records, recordSize, 0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+size_t DictField(uint32_t recordLength, size_t record, size_t field) {
+    return 16 + record * recordLength + 4 * field;
+}
+
+IccBytes DictTag(const std::vector<DictEntry>& entries, uint32_t recordLength) {
+    IccBytes out = TagStart("dict");
+    PutBe32(out, static_cast<uint32_t>(entries.size()));
+    PutBe32(out, recordLength);
+    out.resize(16 + entries.size() * recordLength, 0);
+    auto place = [&out](size_t field, const IccBytes& data) {
+        SetBe32(out, field, data.empty() ? 0 : static_cast<uint32_t>(out.size()));
+        SetBe32(out, field + 4, static_cast<uint32_t>(data.size()));
+        out.insert(out.end(), data.begin(), data.end());
+    };
+    auto utf16 = [](const std::u16string& text) {
+        IccBytes b;
+        PutUtf16(b, text);
+        return b;
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const DictEntry& e = entries[i];
+        place(DictField(recordLength, i, 0), utf16(e.name));
+        place(DictField(recordLength, i, 2), utf16(e.value));
+        if (recordLength >= 24 && !e.displayName.empty()) {
+            place(DictField(recordLength, i, 4), MlucBody(e.displayName, 12, out.size() - 8));
+        }
+        if (recordLength >= 32 && !e.displayValue.empty()) {
+            place(DictField(recordLength, i, 6), MlucBody(e.displayValue, 12, out.size() - 8));
+        }
+    }
+    return out;
+}
+
 uint16_t VcgtPattern(int channel, int entry) {
     return static_cast<uint16_t>(entry * 257 - channel * 97 * (entry % 3) + channel);
 }

@@ -35,6 +35,47 @@ IccBytes TextTag(const std::string& text);  // textType
 // Any type signature with a raw body (unknown or private types).
 IccBytes RawTag(const char* type, const IccBytes& body);
 
+// parametricCurveType: function type and its s15Fixed16 parameters.
+IccBytes ParaTag(uint16_t function, const std::vector<double>& parameters);
+// s15Fixed16ArrayType ('chad' holds the 3 x 3 adaptation matrix, row by row).
+IccBytes Sf32Tag(const std::vector<double>& values);
+// chromaticityType: colorant code, then x, y of each channel (u16Fixed16).
+IccBytes ChrmTag(uint16_t colorant, const std::vector<std::array<double, 2>>& xy);
+
+// One record of a multiLocalizedUnicodeType. The directory entry may be set
+// by hand; by default it gives the string's own place and length.
+struct MlucRecord {
+    std::string language = "en";
+    std::string country = "US";
+    std::u16string text;
+    std::optional<uint32_t> offset;  // from the first byte of the tag
+    std::optional<uint32_t> length;  // in bytes
+};
+MlucRecord Localized(const char* language, const char* country, std::u16string text);
+// 'mluc', reserved word, record count, record size, records, UTF-16BE strings.
+IccBytes MlucTag(const std::vector<MlucRecord>& records, uint32_t recordSize = 12);
+// Two-letter codes packed as the record holds them.
+uint16_t LanguageCode(const std::string& code);
+
+// One name-value pair of a dictType ('meta'). Display name and value are
+// localized texts; with none given the record leaves them undefined (0, 0).
+struct DictEntry {
+    std::u16string name;
+    std::u16string value;
+    std::vector<MlucRecord> displayName;
+    std::vector<MlucRecord> displayValue;
+};
+// 'dict', reserved word, count, record length (16: name and value; 24: and a
+// display name; 32: and a display value), the records (offset, size pairs
+// from the first byte of the tag), then the strings in record order. Display
+// names and values are written as Little CMS reads and writes them: a
+// multiLocalizedUnicodeType without its type signature and reserved word,
+// offsets inside counted as though they were there.
+IccBytes DictTag(const std::vector<DictEntry>& entries, uint32_t recordLength = 32);
+// Where field k (0 name offset, 1 name size, 2 value offset, ...) of record i
+// lies in a dictType tag.
+size_t DictField(uint32_t recordLength, size_t record, size_t field);
+
 struct VcgtTable {
     uint32_t reserved = 0;
     uint32_t gammaType = 0;

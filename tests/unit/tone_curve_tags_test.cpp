@@ -16,7 +16,6 @@
 #include "icc/lcms_session.h"
 #include "icc/tone_curve_tags.h"
 #include "support/icc_writer.h"
-#include "support/para_tag_writer.h"
 
 using namespace ambrel;
 using namespace ambrel_test;
