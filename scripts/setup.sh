@@ -7,6 +7,7 @@ packages=(
   liblcms2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
+  libx11-dev libxrandr-dev xserver-xorg-core xserver-xorg-video-dummy
 )
 
 missing=()

@@ -188,6 +188,10 @@ TEST_F(RandrPresets, TheToolShowsTheTargetAndItsPresetsChangeTheScreen) {
     }
     EXPECT_EQ(cli::RunTool({"reset"}).exitCode, 0);
     EXPECT_EQ(x->ReadGamma(crtc), Identity(int(onScreen.plane[0].size())));
+
+    unsetenv("DISPLAY");
+    EXPECT_NE(cli::RunTool({"show"}).out.find("presets reach: none: DISPLAY is not set\n"),
+              std::string::npos);
 }
 
 // The X libraries are hidden from a child process (its own dlopen refuses
