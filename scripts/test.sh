@@ -2,7 +2,7 @@
 # Sets everything up, builds with warnings as errors, and passes every test:
 #   build     the regular build and the whole suite
 #   sanitize  the whole suite again under AddressSanitizer and UBSan
-#   valgrind  the host-level suite under Valgrind memcheck
+#   valgrind  the host-level suite and the X suite under Valgrind memcheck
 #   fuzz      each libFuzzer target for a minute under ASan and UBSan
 #   x11       only the X suite (label x11, Xorg with the dummy driver); build and
 #             sanitize run it too
@@ -63,6 +63,10 @@ stage_valgrind() {
     valgrind --tool=memcheck --leak-check=full \
         --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
         --error-exitcode=1 build/tests/ambrel_host_tests --gtest_filter='-*HundredThousandCycles*'
+    # The X suite: the gamma server, Xlib's calls and the library on a real X server.
+    valgrind --tool=memcheck --leak-check=full \
+        --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
+        --error-exitcode=1 build/tests/ambrel_x11_tests
 }
 
 stage_x11() {
