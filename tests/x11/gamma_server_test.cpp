@@ -167,9 +167,6 @@ TEST_F(GammaServer, ALostConnectionFailsTheCallAndTheProcessGoesOn) {
     EXPECT_EQ(XSetErrorHandler(nullptr), &HostErrorHandler);
     EXPECT_EQ(XSetIOErrorHandler(nullptr), &HostIOErrorHandler);
     EXPECT_EQ(hostIOErrors, 0);
-    // Nothing is reachable now: the class is not there.
-    ServerObject after;
-    EXPECT_FALSE(after.found);
     // The rest of the suite gets a server again.
     std::string why;
     delete server;

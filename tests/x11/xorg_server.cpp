@@ -137,7 +137,8 @@ bool XorgServer::StartOn(int number, std::string* why, bool* taken) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             const std::string said = Tail(out, 30) + Tail(log, 10);
-            *taken = said.find("already active") != std::string::npos;
+            *taken = said.find("already active") != std::string::npos ||
+                     said.find("Cannot establish any listening sockets") != std::string::npos;
             *why = "Xorg on " + name + " stopped at once:\n" + said;
             return false;
         }
