@@ -147,6 +147,39 @@ TEST_F(GammaServer, AnswersTheLookupAndTheSettingsForItsOwnIdentifierOnly) {
     SysFreeString(name);
 }
 
+// The class is looked for at each ProgID lookup: it is there while DISPLAY
+// names a display that answers, and a class registered under the ProgID
+// (a test's fake driver) takes the ProgID over until the registry is reset.
+TEST_F(GammaServer, IsRegisteredWhileTheDisplayAnswersAndGivesWayToAnotherClass) {
+    const std::string nobody = ":" + std::to_string(UnusedDisplayNumber(300));
+    struct Case { const char* display; bool registered; };
+    const Case cases[] = {{nullptr, false}, {"", false}, {nobody.c_str(), false},
+                          {server->name().c_str(), true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.display == nullptr ? "(unset)" : k.display);
+        if (k.display == nullptr) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", k.display, 1);
+        }
+        CLSID clsid{};
+        const HRESULT found = CLSIDFromProgID(ambrel::kDriverProgId, &clsid);
+        EXPECT_EQ(SUCCEEDED(found), k.registered);
+        if (k.registered) {
+            EXPECT_TRUE(clsid == ambrel_platform::CLSID_RandrGammaServer);
+        }
+    }
+    const CLSID fake = {0x0BADF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    ambrel_platform::RegisterClass(fake, ambrel::kDriverProgId,
+                                   [](REFIID, void**) -> HRESULT { return E_FAIL; });
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(ambrel::kDriverProgId, &clsid), S_OK);
+    EXPECT_TRUE(clsid == fake);
+    ambrel_platform::ResetClassRegistry();
+    ASSERT_EQ(CLSIDFromProgID(ambrel::kDriverProgId, &clsid), S_OK);
+    EXPECT_TRUE(clsid == ambrel_platform::CLSID_RandrGammaServer);
+}
+
 TEST_F(GammaServer, ALostConnectionFailsTheCallAndTheProcessGoesOn) {
     XSetErrorHandler(HostErrorHandler);
     XSetIOErrorHandler(HostIOErrorHandler);
