@@ -210,27 +210,6 @@ const Primaries kRec2020 = {{0.6734, 0.2790, -0.0019}, {0.1656, 0.6753, 0.0299},
 const std::vector<double> kChadD65 = {1.0478, 0.0229, -0.0501, 0.0295, 0.9905,
                                       -0.0171, -0.0092, 0.0150, 0.7521};
 
-// The metadata colord-style tools write, with localized display names.
-IccBytes PanelMetadata(uint32_t recordLength) {
-    std::vector<DictEntry> entries = {
-        {u"EDID_md5", u"3a5f0c1e9b7d24c68e0f1a2b3c4d5e6f", {}, {}},
-        {u"EDID_mnft", u"QALU",
-         {Localized("en", "US", u"Manufacturer"), Localized("de", "DE", u"Hersteller")},
-         {Localized("en", "US", u"QALU Displays")}},
-        {u"DATA_source", u"calib", {Localized("en", "US", u"Data source")},
-         {Localized("en", "US", u"Calibration")}},
-        {u"CMF_product", u"Claroma", {}, {}},
-    };
-    return DictTag(entries, recordLength);
-}
-
-// A private type as makers write them: text where the reserved word would be.
-IccBytes PrivateUcmi() {
-    IccBytes tag = RawTag("ucmI", {0, 0, 0, 0x10, 'Q', 'A', 'L', 'U', 0, 1, 0, 2});
-    SetBe32(tag, 4, Sig("Ucmi"));
-    return tag;
-}
-
 // A v2 profile as display calibration tools write it: 'desc' and 'text',
 // the measured white, one table curve shared by the three TRCs, a
 // 256 x 2-byte 'vcgt', 'chrm' and a maker's private tag.
@@ -253,7 +232,7 @@ IccProfileLayout V2DisplayProfile(const Primaries& p, VcgtTable vcgt) {
         Entry("bTRC", {}, 6),
         Entry("chrm", ChrmTag(0, {p.xyRed, p.xyGreen, p.xyBlue})),
         Entry("vcgt", VcgtTableTag(vcgt)),
-        Entry("ucmI", PrivateUcmi()),
+        Entry("ucmI", PrivateUcmiTag()),
     };
     return layout;
 }
@@ -280,7 +259,7 @@ IccProfileLayout V4DisplayProfile(const Primaries& p, uint32_t metaRecordLength)
         Entry("bTRC", {}, 7),
         Entry("chrm", ChrmTag(0, {p.xyRed, p.xyGreen, p.xyBlue})),
         Entry("lumi", XyzTag(0.0, 312.5, 0.0)),
-        Entry("meta", PanelMetadata(metaRecordLength)),
+        Entry("meta", PanelMetadataTag(metaRecordLength)),
         Entry("vcgt", VcgtFormulaTag(dimmedBlue)),
     };
     return layout;

@@ -58,11 +58,13 @@ stage_valgrind() {
     [ -x build/tests/ambrel_host_tests ] || stage_build
     # The host suite loads libambrel.so as a host does, so this checks the
     # library itself; the unit suite adds nothing but run time. The
-    # hundred-thousand-cycle test is left out: every other open and close test
-    # would show a leak of one cycle already, in a fraction of the time.
+    # hundred-thousand-cycle and twenty-thousand-open tests are left out: the
+    # other open and close tests, and the damaged-profile table, would show a
+    # leak of one open already, in a fraction of the time.
     valgrind --tool=memcheck --leak-check=full \
         --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
-        --error-exitcode=1 build/tests/ambrel_host_tests --gtest_filter='-*HundredThousandCycles*'
+        --error-exitcode=1 build/tests/ambrel_host_tests \
+        --gtest_filter='-*HundredThousandCycles*:*TwentyThousandOpens*'
     # The X suite: the gamma server, Xlib's calls and the library on a real X server.
     valgrind --tool=memcheck --leak-check=full \
         --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \

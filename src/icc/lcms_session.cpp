@@ -13,6 +13,15 @@
 namespace ambrel {
 namespace {
 
+// The tag objects live in the context's memory like Little CMS's own, so a
+// lifetime error of Little CMS on them is as harmless as on its own blocks.
+// CIccTagVcgt holds nothing but its table: giving the block back ends it.
+CIccTagVcgt* NewVcgt(cmsContext context, const CIccTagVcgt* original) {
+    void* block = _cmsMalloc(context, sizeof(CIccTagVcgt));
+    if (block == nullptr) return nullptr;
+    return original != nullptr ? new (block) CIccTagVcgt(*original) : new (block) CIccTagVcgt();
+}
+
 // Little CMS has consumed the type signature and the reserved word and passes
 // the rest of the size. The tag is read again from its first byte in the
 // profile's own bytes, so the reader sees the whole tag, the directory size,
@@ -26,10 +35,10 @@ void* ReadVcgt(cmsTagTypeHandler* self, cmsIOHANDLER* io, cmsUInt32Number* nItem
     if (position < 8 || position - 8 > state->size) return nullptr;
     const size_t start = position - 8;
     MemoryIccReader reader(state->bytes + start, state->size - start);
-    auto* tag = new (std::nothrow) CIccTagVcgt();
+    CIccTagVcgt* tag = NewVcgt(self->ContextID, nullptr);
     if (tag == nullptr) return nullptr;
     if (!tag->Read(sizeOfTag + 8, &reader)) {
-        delete tag;
+        _cmsFree(self->ContextID, tag);
         return nullptr;
     }
     *nItems = 1;
@@ -38,11 +47,11 @@ void* ReadVcgt(cmsTagTypeHandler* self, cmsIOHANDLER* io, cmsUInt32Number* nItem
 
 cmsBool WriteVcgt(cmsTagTypeHandler*, cmsIOHANDLER*, void*, cmsUInt32Number) { return FALSE; }
 
-void* DupVcgt(cmsTagTypeHandler*, const void* ptr, cmsUInt32Number) {
-    return new (std::nothrow) CIccTagVcgt(*static_cast<const CIccTagVcgt*>(ptr));
+void* DupVcgt(cmsTagTypeHandler* self, const void* ptr, cmsUInt32Number) {
+    return NewVcgt(self->ContextID, static_cast<const CIccTagVcgt*>(ptr));
 }
 
-void FreeVcgt(cmsTagTypeHandler*, void* ptr) { delete static_cast<CIccTagVcgt*>(ptr); }
+void FreeVcgt(cmsTagTypeHandler* self, void* ptr) { _cmsFree(self->ContextID, ptr); }
 
 // Runs inside Little CMS with the profile locked: it only records.
 void CollectMessage(cmsContext context, cmsUInt32Number code, const char* text) {

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -67,9 +69,82 @@ void AddTruncations(std::vector<Damage>& cases) {
     }
 }
 
+// The maker's profile with panel metadata ('meta', last in the file) and the
+// damage edit makes to that tag.
+IccBytes WithMetadata(void (*edit)(IccBytes& meta)) {
+    IccProfileLayout layout = MakerProfileLayout();
+    IccTagEntry meta;
+    meta.signature = Sig("meta");
+    meta.data = PanelMetadataTag(32);
+    edit(meta.data);
+    layout.tags.push_back(meta);
+    return WriteIcc(layout);
+}
+
+// The maker's profile with its description as 'mluc' records.
+IccBytes WithMlucDescription(const std::vector<MlucRecord>& records) {
+    IccProfileLayout layout = MakerProfileLayout();
+    layout.tags[FindEntry(layout, "desc")].data = MlucTag(records);
+    return WriteIcc(layout);
+}
+
+// Damage in tags the library never uses but the validating read reads with
+// Little CMS, which leaked on the first three (a string read before a later
+// one failed was never freed) and crashed on the fourth.
+void AddMetadataDamage(std::vector<Damage>& cases) {
+    cases.push_back({"dict_record_cut_in_its_display_name", WithMetadata([](IccBytes& m) {
+                         SetBe32(m, DictField(32, 1, 5), 12);  // display name: 12 bytes
+                     }),
+                     -2});
+    cases.push_back({"dict_value_string_past_the_tag", WithMetadata([](IccBytes& m) {
+                         SetBe32(m, DictField(32, 1, 3), uint32_t(m.size()));
+                     }),
+                     -2});
+    cases.push_back({"dict_display_name_mluc_string_past_its_element",
+                     WithMetadata([](IccBytes& m) {
+                         const uint32_t element = Be32At(m, DictField(32, 1, 4));
+                         SetBe32(m, element + 8 + 4, 0x400);  // first record's length
+                     }),
+                     -2});
+    // The offset array fits what one validation may hold, the size array
+    // then would not; Little CMS 2.19.1 frees the first one twice.
+    cases.push_back({"dict_count_beyond_the_tag",
+                     WithMetadata([](IccBytes& m) { SetBe32(m, 8, 0x02000000); }), -2});
+
+    MlucRecord pastTag = Localized("en", "US", u"QALU panel");
+    pastTag.length = 0x7FFF;
+    cases.push_back({"desc_mluc_string_past_the_tag",
+                     WithMlucDescription({pastTag, Localized("de", "DE", u"Bildschirm")}), -2});
+    cases.push_back({"desc_mluc_lone_surrogate",
+                     WithMlucDescription({Localized("en", "US", u"QALU \xD800panel")}), -2});
+    cases.push_back({"desc_mluc_record_size_16",
+                     WriteIcc([] {
+                         IccProfileLayout layout = MakerProfileLayout();
+                         layout.tags[FindEntry(layout, "desc")].data =
+                             MlucTag({Localized("en", "US", u"QALU panel")}, 16);
+                         return layout;
+                     }()),
+                     -2});
+
+    // Sound metadata and descriptions load.
+    cases.push_back({"sound_metadata", WithMetadata([](IccBytes&) {}), 0, true});
+    cases.push_back({"sound_mluc_description",
+                     WithMlucDescription({Localized("en", "US", u"QALU panel"),
+                                          Localized("de", "DE", u"QALU Bildschirm")}),
+                     0, true});
+    // A maker's private type may hold text in its reserved word.
+    IccProfileLayout privateType = MakerProfileLayout();
+    IccTagEntry ucmi;
+    ucmi.signature = Sig("ucmI");
+    ucmi.data = PrivateUcmiTag();
+    privateType.tags.push_back(ucmi);
+    cases.push_back({"private_type_with_text_in_reserved_word", WriteIcc(privateType), 0, true});
+}
+
 std::vector<Damage> DamagedProfiles() {
     std::vector<Damage> cases;
     AddTruncations(cases);
+    AddMetadataDamage(cases);
 
     const size_t length = MakerProfileBytes().size();
     // Counts whose table runs past the end: by one entry, and far beyond.
@@ -218,6 +293,70 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedProfile, ::testing::ValuesIn(DamagedProfi
                          [](const ::testing::TestParamInfo<Damage>& info) {
                              return info.param.name;
                          });
+
+// gcc says __SANITIZE_ADDRESS__; clang answers __has_feature instead.
+#if defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define AMBREL_TEST_CLANG_ASAN 1
+#  endif
+#endif
+#ifndef AMBREL_TEST_CLANG_ASAN
+#  define AMBREL_TEST_CLANG_ASAN 0
+#endif
+
+namespace {
+
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+// Little CMS forgot a few dozen bytes on each read of these; four reads an
+// open made the host grow without end.
+TEST(DamagedMetadata, TwentyThousandOpensKeepTheResidentSetFlat) {
+    const HostLibrary& lib = Library();
+    TempFolder dir;
+    const struct {
+        const char* name;
+        IccBytes bytes;
+    } fixtures[] = {
+        {"record cut in its display name",
+         WithMetadata([](IccBytes& m) { SetBe32(m, DictField(32, 1, 5), 12); })},
+        {"value string past the tag",
+         WithMetadata([](IccBytes& m) { SetBe32(m, DictField(32, 1, 3), uint32_t(m.size())); })},
+    };
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        const std::string path = dir.At("panel.icm");
+        WriteFile(path, f.bytes);
+        auto open = [&](int times) {
+            for (int i = 0; i < times; ++i) {
+                int32_t source = 0;
+                DisplayColorContext* c = lib.Open(path.c_str(), &source);
+                if (c == nullptr || source != 2 || lib.GetErrorType() != -2) return false;
+                lib.Close(c);
+            }
+            return true;
+        };
+        ASSERT_TRUE(open(500));  // warm up the allocator
+        const size_t before = ResidentBytes();
+        ASSERT_TRUE(open(20000));
+        const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
+#if defined(__SANITIZE_ADDRESS__) || AMBREL_TEST_CLANG_ASAN
+        // AddressSanitizer keeps freed blocks in quarantine, so resident memory
+        // grows anyway; its leak check at exit stands in for this one.
+        (void)grown;
+#else
+        // 20000 opens leaking one 24-byte string per read would be 1.9 MB;
+        // 256 KiB allows the allocator's own slack and catches 4 bytes an open.
+        EXPECT_LT(grown, 256u * 1024u);
+#endif
+    }
+}
 
 namespace {
 

@@ -202,6 +202,25 @@ IccBytes DictTag(const std::vector<DictEntry>& entries, uint32_t recordLength) {
     return out;
 }
 
+IccBytes PanelMetadataTag(uint32_t recordLength) {
+    const std::vector<DictEntry> entries = {
+        {u"EDID_md5", u"3a5f0c1e9b7d24c68e0f1a2b3c4d5e6f", {}, {}},
+        {u"EDID_mnft", u"QALU",
+         {Localized("en", "US", u"Manufacturer"), Localized("de", "DE", u"Hersteller")},
+         {Localized("en", "US", u"QALU Displays")}},
+        {u"DATA_source", u"calib", {Localized("en", "US", u"Data source")},
+         {Localized("en", "US", u"Calibration")}},
+        {u"CMF_product", u"Claroma", {}, {}},
+    };
+    return DictTag(entries, recordLength);
+}
+
+IccBytes PrivateUcmiTag() {
+    IccBytes tag = RawTag("ucmI", {0, 0, 0, 0x10, 'Q', 'A', 'L', 'U', 0, 1, 0, 2});
+    SetBe32(tag, 4, Sig("Ucmi"));
+    return tag;
+}
+
 uint16_t VcgtPattern(int channel, int entry) {
     return static_cast<uint16_t>(entry * 257 - channel * 97 * (entry % 3) + channel);
 }

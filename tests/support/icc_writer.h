@@ -75,6 +75,11 @@ IccBytes DictTag(const std::vector<DictEntry>& entries, uint32_t recordLength = 
 // Where field k (0 name offset, 1 name size, 2 value offset, ...) of record i
 // lies in a dictType tag.
 size_t DictField(uint32_t recordLength, size_t record, size_t field);
+// Panel metadata as colour management tools write it into 'meta': four
+// pairs; records 1 and 2 have display names (and, at length 32, values).
+IccBytes PanelMetadataTag(uint32_t recordLength = 32);
+// A maker's private tag type: text where the reserved word would be.
+IccBytes PrivateUcmiTag();
 
 struct VcgtTable {
     uint32_t reserved = 0;

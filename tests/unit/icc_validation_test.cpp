@@ -6,10 +6,16 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <thread>
+#include <vector>
 
+#include "failing_allocation.h"
 #include "icc/icc_profile.h"
+#include "icc/lcms_session.h"
 #include "icc/vcgt_tag.h"
 #include "support/icc_writer.h"
+#include "support/open_files.h"
 
 using namespace ambrel;
 using namespace ambrel_test;
@@ -105,6 +111,15 @@ TEST(IccValidation, EachRuleGivesItsStatus) {
          icValidateWarning, "Warning! - blueColorantTag - Tag overlaps another tag's data.\r\n"},
         {"required tag missing", [] { MakerProfileOptions o; o.omit = {"cprt"}; return MakerProfileBytes(o); },
          icValidateWarning, "Warning! - copyrightTag - Required tag is missing.\r\n"},
+        {"private type, text in its reserved word", [] { auto s = Maker(); s.tags.push_back(Tag("ucmI", PrivateUcmiTag())); return WriteIcc(s); },
+         icValidateWarning, "Warning! - 'ucmI' - Unknown tag type.\r\n"},
+        // Damaged tags the library never uses still fail the read.
+        {"dict record cut in its display name", [] { auto s = Maker(); s.tags.push_back(Tag("meta", PanelMetadataTag())); SetBe32(s.tags.back().data, DictField(32, 1, 5), 12); return WriteIcc(s); },
+         icValidateCriticalError, "CriticalError! - 'meta' - Tag has invalid structure.\r\n"},
+        {"dict count beyond the tag", [] { auto s = Maker(); s.tags.push_back(Tag("meta", PanelMetadataTag(16))); SetBe32(s.tags.back().data, 8, 0x02000000); return WriteIcc(s); },
+         icValidateCriticalError, "CriticalError! - 'meta' - Tag has invalid structure.\r\n"},
+        {"mluc lone surrogate", [] { auto s = Maker(); Entry(s, "desc").data = MlucTag({Localized("en", "US", u"QALU \xD800panel")}); return WriteIcc(s); },
+         icValidateCriticalError, "CriticalError! - profileDescriptionTag - Tag has invalid structure.\r\n"},
         // Reserved word of 'vcgt' (offset 4) is not its reserved word.
         {"vcgt reserved 5", [] { MakerProfileOptions o; o.vcgt.reserved = 5; return MakerProfileBytes(o); },
          icValidateOK, ""},
@@ -217,4 +232,98 @@ TEST(IccValidation, GlobalLittleCmsKeepsItsOwnVcgtReader) {
     EXPECT_EQ(cmsGetToneCurveEstimatedTableEntries(curves[0]), 256u);
     EXPECT_EQ(cmsGetToneCurveEstimatedTable(curves[1])[10], VcgtPattern(1, 10));
     cmsCloseProfile(handle);
+}
+
+// Six text tags over the same 12 MiB, each read on its own (no two share
+// offset and size): Little CMS needs at least five times a text's size to
+// read it, so together they need far more than one validation may hold.
+TEST(IccValidation, TagsNeedingMoreThanTheCapAreRefused) {
+    constexpr uint32_t kText = 12u * 1024u * 1024u;
+    IccProfileLayout layout = Maker();
+    Entry(layout, "desc").data = TextTag(std::string(kText, 'Q'));
+    const int desc = FindEntry(layout, "desc");
+    uint32_t shorter = 0;
+    for (const char* sig : {"cprt", "dmnd", "dmdd", "targ", "vued"}) {
+        IccTagEntry& e = FindEntry(layout, sig) >= 0 ? Entry(layout, sig) : layout.tags.emplace_back();
+        e.signature = Sig(sig);
+        e.data.clear();
+        e.linkTo = desc;
+        e.size = kText + 9 - ++shorter;
+    }
+    Validated v = Validate(WriteIcc(layout));
+    EXPECT_EQ(v.status, icValidateCriticalError);
+    EXPECT_EQ(v.profile, nullptr);
+    EXPECT_NE(v.report.find(" - Tag needs more memory than one validation may hold.\r\n"),
+              std::string::npos)
+        << v.report.substr(0, 400);
+    const ValidationHeapStats heap = LastValidationHeapStats();
+    EXPECT_GT(heap.refused, 0u);
+    EXPECT_LE(heap.peakBytes, kValidationHeapCapBytes);
+    EXPECT_EQ(heap.forgottenBlocks, 0u);  // the profile was closed before the context went
+
+    // The next validation starts with nothing held.
+    EXPECT_EQ(Validate(MakerProfileBytes()).status, icValidateOK);
+    EXPECT_EQ(LastValidationHeapStats().refused, 0u);
+}
+
+// Memory exhaustion in the reader's own code: the exception goes on to the
+// caller, and the file and the Little CMS profile are released on the way.
+TEST(IccValidation, FailedAllocationReleasesTheFileAndTheProfile) {
+    TempFolder dir;
+    IccProfileLayout layout = Maker();
+    layout.trailingBytes = 4099;  // a buffer size nothing else asks for
+    const IccBytes bytes = WriteIcc(layout);
+    const std::string path = dir.At("panel.icm");
+    WriteFile(path, bytes);
+    std::string report;
+    icValidateStatus status = icValidateOK;
+
+    const size_t descriptors = OpenFiles().size();
+    FailNextAllocationOf(bytes.size());
+    EXPECT_THROW(ValidateIccProfile(path.c_str(), report, status), std::bad_alloc);
+    EXPECT_TRUE(AllocationFailed());
+    EXPECT_EQ(OpenFiles().size(), descriptors);
+
+    // A private tag's body (its size less type and reserved word) is copied
+    // after Little CMS has read the tag, with the profile open.
+    IccProfileLayout withPrivate = Maker();
+    withPrivate.tags.push_back(Tag("zPRV", RawTag("zprv", IccBytes(5011, 7))));
+    const IccBytes privateBytes = WriteIcc(withPrivate);
+    FailNextAllocationOf(5011);
+    EXPECT_THROW(ValidateIccProfileMemory(privateBytes.data(), privateBytes.size(), report, status),
+                 std::bad_alloc);
+    EXPECT_TRUE(AllocationFailed());
+    EXPECT_EQ(LastValidationHeapStats().forgottenBlocks, 0u);
+
+    FailNextAllocationOf(0);
+    EXPECT_EQ(Validate(privateBytes).status, icValidateWarning);
+}
+
+// Each validation has a context and a heap of its own, so threads need not
+// take turns.
+TEST(IccValidation, ThreadsValidateAtOnce) {
+    const IccBytes sound = MakerProfileBytes();
+    IccProfileLayout damaged = Maker();
+    damaged.tags.push_back(Tag("meta", PanelMetadataTag()));
+    SetBe32(damaged.tags.back().data, DictField(32, 1, 5), 12);
+    const IccBytes leaky = WriteIcc(damaged);
+
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                const bool odd = (i + t) % 2 != 0;
+                const IccBytes& bytes = odd ? leaky : sound;
+                std::string report;
+                icValidateStatus status;
+                std::unique_ptr<CIccProfile> p(
+                    ValidateIccProfileMemory(bytes.data(), bytes.size(), report, status));
+                const icValidateStatus expected = odd ? icValidateCriticalError : icValidateOK;
+                if (status != expected || LastValidationHeapStats().blocks == 0) ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
