@@ -232,9 +232,10 @@ DictArrays CheckDictArrays(const uint8_t* tag, uint32_t size, size_t room) {
     if (length != 16 && length != 24 && length != 32) return DictArrays::Fit;  // likewise
     if (count * length > size - 16) return DictArrays::TooManyRecords;
     // Offsets and sizes, for name and value and, by record length, display
-    // name and display value.
+    // name and display value; the dict's own handle is allocated before them.
     const uint64_t arrays = count * sizeof(uint32_t) * 2 * (length / 8);
-    return arrays > room ? DictArrays::NoRoom : DictArrays::Fit;
+    constexpr uint64_t kHandleBytes = 4096;
+    return arrays + kHandleBytes > room ? DictArrays::NoRoom : DictArrays::Fit;
 }
 
 bool HasMessage(const std::vector<LcmsMessage>& messages, uint32_t code) {

@@ -1,5 +1,6 @@
 #include "icc/validation_heap.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -7,20 +8,37 @@
 namespace ambrel {
 
 namespace {
-// About what a sound display profile's validation hands out, so the table
-// rarely grows.
-constexpr size_t kExpectedBlocks = 256;
+// Room for what a sound display profile's validation hands out (about 30
+// blocks), so the table rarely grows.
+constexpr size_t kFirstSlots = 64;
 }  // namespace
 
-ValidationHeap::ValidationHeap(size_t capBytes) : m_cap(capBytes) {
-    try {
-        m_blocks.reserve(kExpectedBlocks);
-    } catch (const std::bad_alloc&) {
-        // The first allocation grows the table or fails; nothing else to do.
-    }
-}
+ValidationHeap::ValidationHeap(size_t capBytes) : m_cap(capBytes) {}
 
 ValidationHeap::~ValidationHeap() { ReleaseAll(); }
+
+ValidationHeap::Slot& ValidationHeap::Find(const void* block) {
+    const size_t mask = m_slots.size() - 1;
+    // Fibonacci hashing of the address; its low bits are alignment.
+    size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(block) >> 4) *
+                                   UINT64_C(0x9E3779B97F4A7C15) >> 20) & mask;
+    while (m_slots[i].block != nullptr && m_slots[i].block != block) i = (i + 1) & mask;
+    return m_slots[i];
+}
+
+bool ValidationHeap::Grow() {
+    std::vector<Slot> old;
+    try {
+        old.assign(m_slots.empty() ? kFirstSlots : 2 * m_slots.size(), Slot{nullptr, 0, false});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    old.swap(m_slots);
+    for (const Slot& s : old) {
+        if (s.block != nullptr) Find(s.block) = s;
+    }
+    return true;
+}
 
 void* ValidationHeap::Allocate(size_t size) {
     if (size == 0) return nullptr;
@@ -28,14 +46,11 @@ void* ValidationHeap::Allocate(size_t size) {
         ++m_stats.refused;
         return nullptr;
     }
+    if (2 * (m_used + 1) > m_slots.size() && !Grow()) return nullptr;
     void* block = std::calloc(1, size);
     if (block == nullptr) return nullptr;
-    try {
-        m_blocks.emplace(block, Block{size, false});
-    } catch (const std::bad_alloc&) {
-        std::free(block);
-        return nullptr;
-    }
+    Find(block) = Slot{block, size, false};
+    ++m_used;
     m_held += size;
     ++m_stats.blocks;
     if (m_held > m_stats.peakBytes) m_stats.peakBytes = m_held;
@@ -44,32 +59,34 @@ void* ValidationHeap::Allocate(size_t size) {
 
 void ValidationHeap::Free(void* block) {
     if (block == nullptr) return;
-    const auto found = m_blocks.find(block);
-    if (found == m_blocks.end() || found->second.freed) {
+    Slot* slot = m_slots.empty() ? nullptr : &Find(block);
+    if (slot == nullptr || slot->block == nullptr || slot->freed) {
         ++m_stats.ignoredFrees;
         return;
     }
-    found->second.freed = true;
+    slot->freed = true;
 }
 
 void* ValidationHeap::Reallocate(void* block, size_t size) {
     if (block == nullptr) return Allocate(size);
-    const auto found = m_blocks.find(block);
-    if (found == m_blocks.end() || found->second.freed) return nullptr;
-    const size_t oldSize = found->second.size;
-    void* moved = Allocate(size);  // may rehash: found is not used past here
+    if (m_slots.empty()) return nullptr;
+    const Slot found = Find(block);
+    if (found.block == nullptr || found.freed) return nullptr;
+    void* moved = Allocate(size);  // may grow the table
     if (moved == nullptr) return nullptr;
-    std::memcpy(moved, block, oldSize < size ? oldSize : size);
+    std::memcpy(moved, block, found.size < size ? found.size : size);
     Free(block);
     return moved;
 }
 
 void ValidationHeap::ReleaseAll() {
-    for (const auto& [block, info] : m_blocks) {
-        if (!info.freed) ++m_stats.forgottenBlocks;
-        std::free(block);
+    for (Slot& s : m_slots) {
+        if (s.block == nullptr) continue;
+        if (!s.freed) ++m_stats.forgottenBlocks;
+        std::free(s.block);
+        s = Slot{nullptr, 0, false};
     }
-    m_blocks.clear();
+    m_used = 0;
     m_held = 0;
 }
 

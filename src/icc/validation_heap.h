@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
+#include <vector>
 
 namespace ambrel {
 
@@ -42,14 +42,22 @@ public:
     const ValidationHeapStats& Stats() const { return m_stats; }
 
 private:
-    struct Block {
+    // One handed-out block; a slot with no block is empty. Blocks are never
+    // taken out before the end, so the table needs no tombstones.
+    struct Slot {
+        void* block;
         size_t size;
         bool freed;
     };
 
+    // The slot of block, or the empty slot where it would go.
+    Slot& Find(const void* block);
+    bool Grow();
+
     size_t m_cap;
     size_t m_held = 0;
-    std::unordered_map<void*, Block> m_blocks;
+    std::vector<Slot> m_slots;  // open addressing, a power of two long, at most half full
+    size_t m_used = 0;
     ValidationHeapStats m_stats;
 };
 

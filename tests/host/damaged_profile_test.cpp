@@ -328,6 +328,9 @@ TEST(DamagedMetadata, TwentyThousandOpensKeepTheResidentSetFlat) {
          WithMetadata([](IccBytes& m) { SetBe32(m, DictField(32, 1, 5), 12); })},
         {"value string past the tag",
          WithMetadata([](IccBytes& m) { SetBe32(m, DictField(32, 1, 3), uint32_t(m.size())); })},
+        {"display name mluc string past its element", WithMetadata([](IccBytes& m) {
+             SetBe32(m, Be32At(m, DictField(32, 1, 4)) + 8 + 4, 0x400);
+         })},
     };
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.name);

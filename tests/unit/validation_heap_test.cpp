@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "icc/validation_heap.h"
 
@@ -83,4 +84,21 @@ TEST(ValidationHeap, CapCountsEverythingHeld) {
     EXPECT_EQ(heap.Allocate(0), nullptr);  // as Little CMS's own allocator
     EXPECT_EQ(heap.Stats().refused, 2u);
     EXPECT_EQ(heap.Stats().peakBytes, 1000u);
+}
+
+// Far more blocks than the first table holds: each is still found.
+TEST(ValidationHeap, KeepsTrackOfManyBlocks) {
+    ValidationHeap heap(1 << 24);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 5000; ++i) {
+        blocks.push_back(heap.Allocate(1 + i % 97));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    for (size_t i = 0; i < blocks.size(); i += 2) heap.Free(blocks[i]);
+    for (size_t i = 0; i < blocks.size(); i += 2) heap.Free(blocks[i]);
+    EXPECT_EQ(heap.Stats().ignoredFrees, 2500u);
+    EXPECT_NE(heap.Reallocate(blocks[1], 8), nullptr);
+    EXPECT_EQ(heap.Reallocate(blocks[2], 8), nullptr);
+    heap.ReleaseAll();
+    EXPECT_EQ(heap.Stats().forgottenBlocks, 2500u);  // the odd ones, the moved one replaced by its copy
 }
