@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "profile/icc_profile.h"
+#include "icc/icc_profile.h"
 #include "profile/profile_loader.h"
 #include "support/icc_writer.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "profile/icc_profile.h"
-#include "profile/vcgt_tag.h"
+#include "icc/icc_profile.h"
+#include "icc/vcgt_tag.h"
 
 using namespace ambrel;
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "profile/icc_reader.h"
-#include "profile/vcgt_tag.h"
+#include "icc/icc_reader.h"
+#include "icc/vcgt_tag.h"
 
 using namespace ambrel;
 

@@ -18,6 +18,11 @@ void ScaleRampClamped(ColorRamp& destination, const double factor[AMBREL_RAMP_PL
     }
 }
 
+// At an end the blend takes the far gains alone, so only they must be usable.
+bool BlendIsUsable(double factor, const GainTriple& near, const GainTriple& far) {
+    return IsUsableGainTriple(far) && (factor == 1.0 || IsUsableGainTriple(near));
+}
+
 }  // namespace
 
 GainTriple LerpGains(double factor, const GainTriple& near, const GainTriple& far) {
@@ -49,13 +54,18 @@ int32_t BlendRampByStrength(DisplayColorContext& context) {
     const double s = context.strength;
     if (s > 1.5 || s < 0.5) return AMBREL_REFUSED;
     const double t = (s - 1.0) * 2.0;
+    // Unusable gains (never prepared, or overwritten by the host) would build a
+    // ramp from index 0, a black screen: refuse instead, the ramp untouched.
     if (t > 0.0) {
+        if (!BlendIsUsable(t, context.neutralGains, context.coolGains)) return AMBREL_REFUSED;
         BlendGainsAndResample(t, context.neutralGains, context.coolGains, context.outputRamp,
                               context.baseRamp);
     } else if (t < 0.0) {
+        if (!BlendIsUsable(-t, context.neutralGains, context.warmGains)) return AMBREL_REFUSED;
         BlendGainsAndResample(-t, context.neutralGains, context.warmGains, context.outputRamp,
                               context.baseRamp);
     } else if (context.absoluteTargets != 0) {
+        if (!IsUsableGainTriple(context.neutralGains)) return AMBREL_REFUSED;
         ResampleRamp(context.outputRamp, context.neutralGains, context.baseRamp);
     } else {
         context.outputRamp = context.baseRamp;
@@ -64,9 +74,11 @@ int32_t BlendRampByStrength(DisplayColorContext& context) {
 }
 
 int32_t BuildBoostedWarmRamp(DisplayColorContext& context) {
+    if (!HasUsableColorimetry(context)) return AMBREL_REFUSED;
     const GainTriple g = SolveWhitePointGains(
         context.redXYZ, context.greenXYZ, context.blueXYZ, context.whiteXYZ, FixedChromaticity,
         Chromaticity{0.3418, 0.3757}, 0, 0, nullptr, nullptr, nullptr);
+    if (!IsUsableGainTriple(g)) return AMBREL_REFUSED;
     const double gains[AMBREL_RAMP_PLANES] = {g.red, g.green, g.blue};
     ScaleRampClamped(context.outputRamp, gains, 1.05, context.baseRamp);
     return 0;
@@ -75,6 +87,7 @@ int32_t BuildBoostedWarmRamp(DisplayColorContext& context) {
 int32_t BuildBoostedNeutralRamp(DisplayColorContext& context) {
     double k[AMBREL_RAMP_PLANES] = {1.1, 1.1, 1.1};
     if (context.absoluteTargets != 0) {
+        if (!IsUsableGainTriple(context.neutralGains)) return AMBREL_REFUSED;
         k[0] = context.neutralGains.red * 1.1;
         k[1] = context.neutralGains.green * 1.1;
         k[2] = context.neutralGains.blue * 1.1;

@@ -12,9 +12,26 @@ namespace {
 constexpr double kEncodingExponent = 0.45454545454545453;  // nearest double to 1/2.2
 constexpr int32_t kCctStep = 50;
 
-bool AllPositive(const XYZ& v) { return v.X > 0.0 && v.Y > 0.0 && v.Z > 0.0; }
+// What the solver needs of a tristimulus value: a positive luminance and a
+// positive sum keep its chromaticity's y and its luminance positive. A slightly
+// negative X or Z (a wide-gamut red's z = 0 after rounding) is still usable.
+bool IsUsableTristimulus(const XYZ& v) {
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z) && v.Y > 0.0 &&
+           v.X + v.Y + v.Z > 0.0;
+}
 
 }  // namespace
+
+bool HasUsableColorimetry(const DisplayColorContext& context) {
+    return IsUsableTristimulus(context.redXYZ) && IsUsableTristimulus(context.greenXYZ) &&
+           IsUsableTristimulus(context.blueXYZ) && IsUsableTristimulus(context.whiteXYZ);
+}
+
+bool IsUsableGainTriple(const GainTriple& gains) {
+    return std::isfinite(gains.red) && std::isfinite(gains.green) &&
+           std::isfinite(gains.blue) && gains.red > 0.0 && gains.green > 0.0 &&
+           gains.blue > 0.0;
+}
 
 bool IsInsidePrimaryTriangle(const Chromaticity& red, const Chromaticity& green,
                              const Chromaticity& blue, const Chromaticity& target) {
@@ -126,11 +143,7 @@ GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blu
 }
 
 int32_t PrepareGains(DisplayColorContext& context) {
-    // "Not positive" also refuses NaN, which a host may have written.
-    if (!AllPositive(context.redXYZ) || !AllPositive(context.greenXYZ) ||
-        !AllPositive(context.blueXYZ) || !AllPositive(context.whiteXYZ)) {
-        return AMBREL_REFUSED;
-    }
+    if (!HasUsableColorimetry(context)) return AMBREL_REFUSED;
     const XYZ& r = context.redXYZ;
     const XYZ& g = context.greenXYZ;
     const XYZ& b = context.blueXYZ;

@@ -43,8 +43,15 @@ GainTriple ComputeChannelGains(const Chromaticity& red, const Chromaticity& gree
                                double redLuminance, double greenLuminance,
                                double blueLuminance);
 
+// True when all twelve components are finite, every Y is positive and every
+// X + Y + Z is positive: what the solver needs to stay defined.
+bool HasUsableColorimetry(const DisplayColorContext& context);
+
+// True when every gain is finite and positive; gains never prepared are zero.
+bool IsUsableGainTriple(const GainTriple& gains);
+
 // Fills warmGains, coolGains and neutralGains; 0, or -1 (nothing written) when
-// a tristimulus component is not positive.
+// the colorimetry is not usable (HasUsableColorimetry).
 int32_t PrepareGains(DisplayColorContext& context);
 
 }  // namespace ambrel

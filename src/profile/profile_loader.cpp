@@ -5,7 +5,7 @@
 
 #include "colorimetry/chromatic_adaptation.h"
 #include "colorimetry/ramp_resample.h"
-#include "profile/vcgt_tag.h"
+#include "icc/vcgt_tag.h"
 
 namespace ambrel {
 namespace {

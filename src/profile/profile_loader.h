@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "ambrel/ambrel.h"
-#include "profile/icc_profile.h"
+#include "icc/icc_profile.h"
 
 namespace ambrel {
 

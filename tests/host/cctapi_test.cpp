@@ -178,27 +178,29 @@ TEST(Cctapi, BoostedNeutralRamp) {
     }
 }
 
+// A base ramp whose planes are told apart by their top byte: an entry read
+// from outside its own plane shows up as the wrong plane number.
+void WritePlaneTaggedBaseRamp(DisplayColorContext* c) {
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < 256; ++i) {
+            WriteRampEntry(c, offset::baseRamp, p, i, uint16_t((p + 1) << 8 | i));
+        }
+    }
+}
+
 TEST(Cctapi, HostWrittenGainsKeepRampCommandsInsideTheRamp) {
-    // A base ramp whose planes are told apart by their top byte: an entry read
-    // from outside its own plane shows up as the wrong plane number.
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    for (double g : {nan, inf, -inf, -2.0, 4.0}) {
-        for (int command : {2, 3, 4}) {
+    // Usable gains far outside 0..1 take indices past the top: held at 255.
+    for (double g : {4.0, 1e308, 1e-300}) {
+        for (int command : {2, 4}) {
             for (double strength : {0.5, 0.8, 1.0, 1.5}) {
                 Record r;
-                for (int p = 0; p < 3; ++p) {
-                    for (int i = 0; i < 256; ++i) {
-                        WriteRampEntry(r.c(), offset::baseRamp, p, i, uint16_t((p + 1) << 8 | i));
-                    }
-                }
+                WritePlaneTaggedBaseRamp(r.c());
                 for (size_t at : {offset::warmGains, offset::coolGains, offset::neutralGains}) {
-                    WriteTriple(r.c(), at, g, -g, g);
+                    WriteTriple(r.c(), at, g, 1.0 / g, g);
                 }
                 WriteInt32(r.c(), offset::absoluteTargets, 1);
                 WriteDouble(r.c(), offset::strength, strength);
-                if (command == 3) WriteTriple(r.c(), offset::greenXYZ, g, g, -g);
-                CaptureStdout([&] { EXPECT_EQ(Cctapi(command, r.c()), 0); });
+                EXPECT_EQ(Cctapi(command, r.c()), 0);
                 for (int p = 0; p < 3; ++p) {
                     for (int i = 0; i < 256; ++i) {
                         ASSERT_EQ(ReadRampEntry(r.c(), offset::outputRamp, p, i) >> 8, p + 1)
@@ -207,6 +209,76 @@ TEST(Cctapi, HostWrittenGainsKeepRampCommandsInsideTheRamp) {
                 }
             }
         }
+    }
+}
+
+TEST(Cctapi, UnusableGainsAreRefusedAndLeaveTheRamp) {
+    // A ramp built from such gains reads index 0 everywhere: a black screen
+    // reported as success. Each case names the gains a command uses.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int command;
+        double strength;
+        int32_t absoluteTargets;
+        size_t gains;  // the triple that is spoiled
+    };
+    const Case cases[] = {
+        {2, 0.5, 0, offset::warmGains},    {2, 0.75, 0, offset::warmGains},
+        {2, 0.75, 0, offset::neutralGains}, {2, 1.25, 0, offset::coolGains},
+        {2, 1.25, 1, offset::neutralGains}, {2, 1.5, 0, offset::coolGains},
+        {2, 1.0, 1, offset::neutralGains},  {4, 1.0, 1, offset::neutralGains},
+    };
+    for (double bad : {0.0, nan, -1.0, inf}) {
+        for (const Case& k : cases) {
+            int32_t source = 0;
+            DisplayColorContext* c = Library().Open("/nonexistent/panel.icm", &source);
+            ASSERT_NE(c, nullptr);
+            WritePlaneTaggedBaseRamp(c);
+            for (int i = 0; i < 256; ++i) WriteRampEntry(c, offset::outputRamp, 1, i, 0x5A5A);
+            WriteDouble(c, offset::strength, k.strength);
+            WriteInt32(c, offset::absoluteTargets, k.absoluteTargets);
+            WriteDouble(c, k.gains + 8, bad);
+            const std::vector<unsigned char> before = RecordBytes(c);
+            EXPECT_EQ(Cctapi(k.command, c), -1)
+                << "command " << k.command << " strength " << k.strength << " gain " << bad;
+            std::vector<unsigned char> after = RecordBytes(c);
+            EXPECT_EQ(Changed(before, after), std::vector<size_t>{})
+                << "command " << k.command << " strength " << k.strength << " gain " << bad;
+            Library().Close(c);
+        }
+    }
+}
+
+TEST(Cctapi, GainsNeverPreparedAreRefused) {
+    // A host-owned record whose colorimetry is set but command 1 never ran.
+    for (int command : {2, 3, 4}) {
+        RecordBuffer r;
+        WriteTriple(r.context(), offset::redXYZ, 0.0, 0.0, 0.0);
+        WriteDouble(r.context(), offset::strength, 0.75);
+        WriteInt32(r.context(), offset::absoluteTargets, 1);
+        const std::vector<unsigned char> before = RecordBytes(r.context());
+        EXPECT_EQ(Cctapi(command, r.context()), -1) << command;
+        EXPECT_EQ(Changed(before, RecordBytes(r.context())), std::vector<size_t>{}) << command;
+    }
+}
+
+TEST(Cctapi, BoostedWarmRefusesColorimetryThatPrepareGainsRefuses) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Offsets of one component each: Y of green, Z of white, X of blue.
+    const struct {
+        size_t at;
+        double value;
+    } spoiled[] = {{offset::greenXYZ + 8, 0.0}, {offset::whiteXYZ + 16, nan},
+                   {offset::blueXYZ, inf},       {offset::redXYZ + 8, -0.2}};
+    for (const auto& s : spoiled) {
+        Record r;
+        WriteDouble(r.c(), s.at, s.value);
+        const std::vector<unsigned char> before = r.Snapshot();
+        std::string console = CaptureStdout([&] { EXPECT_EQ(Cctapi(3, r.c()), -1) << s.at; });
+        EXPECT_EQ(console, "");
+        EXPECT_EQ(Changed(before, r.Snapshot()), std::vector<size_t>{}) << s.at;
     }
 }
 

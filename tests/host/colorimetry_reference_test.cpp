@@ -143,25 +143,61 @@ TEST(PrepareGains, UnreachableTargetsEndAtThePanelWhite) {
     EXPECT_EQ(ReadInt32(r.context(), offset::statusFlags), 0x1);
 }
 
-TEST(PrepareGains, NonPositiveComponentIsRefusedAndChangesNothing) {
+TEST(PrepareGains, ColorimetryTheSolverCannotUseIsRefusedAndChangesNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const size_t fields[] = {offset::redXYZ, offset::greenXYZ, offset::blueXYZ, offset::whiteXYZ};
-    for (double bad : {0.0, -0.1, std::numeric_limits<double>::quiet_NaN()}) {
+    struct Case {
+        const char* what;
+        int component;  // 0..2; -1 writes X as value with Y = 0.25 and Z = 0.5
+        double value;
+    };
+    const Case cases[] = {
+        {"Y = 0", 1, 0.0},          {"Y < 0", 1, -0.1},       {"X + Y + Z = 0", -1, -0.75},
+        {"X NaN", 0, nan},          {"Y NaN", 1, nan},        {"Z NaN", 2, nan},
+        {"X + Y + Z < 0", -1, -0.8}, {"X +inf", 0, inf},      {"Z -inf", 2, -inf},
+        {"Y +inf", 1, inf},
+    };
+    for (const Case& k : cases) {
         for (size_t field : fields) {
-            for (size_t component = 0; component < 3; ++component) {
-                RecordBuffer r;
-                WriteDefaultColorimetry(r.context());
-                for (size_t at : {offset::warmGains, offset::coolGains, offset::neutralGains}) {
-                    WriteTriple(r.context(), at, 0.25, 0.5, 0.75);
-                }
-                WriteDouble(r.context(), field + 8 * component, bad);
-                const Prepared p = Prepare(r.context());
-                EXPECT_EQ(p.result, -1) << field << "+" << 8 * component << " = " << bad;
-                EXPECT_EQ(p.console, "");
-                for (size_t at : {offset::warmGains, offset::coolGains, offset::neutralGains}) {
-                    const Gains g = ReadGains(r.context(), at);
-                    EXPECT_EQ(g.red, 0.25);
-                    EXPECT_EQ(g.green, 0.5);
-                    EXPECT_EQ(g.blue, 0.75);
+            RecordBuffer r;
+            WriteDefaultColorimetry(r.context());
+            for (size_t at : {offset::warmGains, offset::coolGains, offset::neutralGains}) {
+                WriteTriple(r.context(), at, 0.25, 0.5, 0.75);
+            }
+            if (k.component < 0) {
+                WriteTriple(r.context(), field, k.value, 0.25, 0.5);  // sums exactly in binary
+            } else {
+                WriteDouble(r.context(), field + 8 * k.component, k.value);
+            }
+            const Prepared p = Prepare(r.context());
+            EXPECT_EQ(p.result, -1) << k.what << " at " << field;
+            EXPECT_EQ(p.console, "");
+            for (size_t at : {offset::warmGains, offset::coolGains, offset::neutralGains}) {
+                const Gains g = ReadGains(r.context(), at);
+                EXPECT_EQ(g.red, 0.25);
+                EXPECT_EQ(g.green, 0.5);
+                EXPECT_EQ(g.blue, 0.75);
+            }
+        }
+    }
+}
+
+TEST(PrepareGains, SlightlyNegativeXOrZIsAccepted) {
+    // A wide-gamut red has z = 0; rounding leaves its Z a few millionths
+    // either side of zero, and its chromaticity is still well defined.
+    for (double z : {-0.000003, 0.0, 0.000004}) {
+        for (size_t at : {offset::redXYZ + 16, offset::blueXYZ}) {
+            RecordBuffer r;
+            WriteDefaultColorimetry(r.context());
+            WriteDouble(r.context(), at, z);
+            const Prepared p = Prepare(r.context());
+            EXPECT_EQ(p.result, 0) << at << " = " << z;
+            for (size_t g : {offset::warmGains, offset::coolGains}) {
+                const Gains gains = ReadGains(r.context(), g);
+                for (double v : {gains.red, gains.green, gains.blue}) {
+                    EXPECT_GT(v, 0.0) << at << " = " << z;
+                    EXPECT_LE(v, 1.0) << at << " = " << z;
                 }
             }
         }

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "profile/icc_profile.h"
-#include "profile/vcgt_tag.h"
+#include "icc/icc_profile.h"
+#include "icc/vcgt_tag.h"
 #include "support/icc_writer.h"
 
 using namespace ambrel;

@@ -65,10 +65,9 @@ void ExpectOutputInsideItsPlanes(const DisplayColorContext& c, const char* what,
 
 // The gain triples and the colorimetry are in the host-visible record; whatever
 // a host wrote there, the ramp operations read only inside baseRamp.
-TEST(RampSynthesis, HostileRecordValuesNeverLeaveTheRamp) {
-    const double hostile[] = {kNaN, kInf, -kInf, -1.0, 3.5, 1e308};
-    for (double g : hostile) {
-        const GainTriple t{g, -g, g};
+TEST(RampSynthesis, ExtremeUsableGainsNeverLeaveTheRamp) {
+    for (double g : {3.5, 1e308, 1e-300}) {
+        const GainTriple t{g, 1.0 / g, g};
         for (double strength : {0.5, 0.75, 1.0, 1.25, 1.5}) {
             auto c = TaggedContext();
             c->warmGains = c->coolGains = c->neutralGains = t;
@@ -82,13 +81,42 @@ TEST(RampSynthesis, HostileRecordValuesNeverLeaveTheRamp) {
         c->absoluteTargets = 1;
         EXPECT_EQ(BuildBoostedNeutralRamp(*c), 0);
         ExpectOutputInsideItsPlanes(*c, "boosted neutral", g);
+    }
+}
+
+TEST(RampSynthesis, UnusableRecordValuesAreRefusedWithTheRampUntouched) {
+    for (double g : {kNaN, kInf, -kInf, -1.0, 0.0}) {
+        const GainTriple t{0.5, g, 0.5};
+        for (double strength : {0.5, 0.75, 1.0, 1.25, 1.5}) {
+            auto c = TaggedContext();
+            c->warmGains = c->coolGains = c->neutralGains = t;
+            c->absoluteTargets = 1;
+            c->strength = strength;
+            EXPECT_EQ(BlendRampByStrength(*c), -1) << strength << " " << g;
+            EXPECT_EQ(c->outputRamp.plane[1][255], 0);
+        }
+        auto c = TaggedContext();
+        c->neutralGains = t;
+        c->absoluteTargets = 1;
+        EXPECT_EQ(BuildBoostedNeutralRamp(*c), -1) << g;
+        EXPECT_EQ(c->outputRamp.plane[1][255], 0);
 
         auto w = TaggedContext();
-        w->redXYZ = {g, g, g};
-        w->whiteXYZ = {0.0, -g, g};
-        CaptureStdout([&] { EXPECT_EQ(BuildBoostedWarmRamp(*w), 0); });
-        ExpectOutputInsideItsPlanes(*w, "boosted warm", g);
+        w->whiteXYZ = {0.0, g, 0.5};
+        CaptureStdout([&] { EXPECT_EQ(BuildBoostedWarmRamp(*w), -1) << g; });
+        EXPECT_EQ(w->outputRamp.plane[1][255], 0);
     }
+}
+
+TEST(RampSynthesis, BoostedWarmRefusesGainsTheSolverCannotDefine) {
+    // A small triangle around (0.62, 0.33) holds neither the fixed target nor
+    // the panel white that the solver falls back to; its gains come out NaN.
+    auto w = TaggedContext();
+    w->redXYZ = {0.64 / 0.33 * 0.2, 0.2, 0.03 / 0.33 * 0.2};
+    w->greenXYZ = {0.60 / 0.37 * 0.7, 0.7, 0.03 / 0.37 * 0.7};
+    w->blueXYZ = {0.62 / 0.30 * 0.1, 0.1, 0.08 / 0.30 * 0.1};
+    CaptureStdout([&] { EXPECT_EQ(BuildBoostedWarmRamp(*w), -1); });
+    EXPECT_EQ(w->outputRamp.plane[0][255], 0);
 }
 
 TEST(RampSynthesis, BoostedNeutralUsesTheNeutralGainsOnlyForAbsoluteTargets) {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "profile/icc_tag_factory.h"
-#include "profile/vcgt_tag.h"
+#include "icc/icc_tag_factory.h"
+#include "icc/vcgt_tag.h"
 #include "support/icc_writer.h"
 
 using namespace ambrel;

@@ -14,9 +14,9 @@
 #include "json_writer.h"
 #include "result_words.h"
 
-#include "profile/icc_profile.h"
+#include "icc/icc_profile.h"
 #include "profile/profile_loader.h"
-#include "profile/vcgt_tag.h"
+#include "icc/vcgt_tag.h"
 
 namespace ambrel_tool {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "profile/icc_tag.h"
-#include "profile/icc_types.h"
+#include "icc/icc_tag.h"
+#include "icc/icc_types.h"
 
 namespace ambrel {
 

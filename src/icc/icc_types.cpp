@@ -1,4 +1,4 @@
-#include "profile/icc_types.h"
+#include "icc/icc_types.h"
 
 namespace ambrel {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "profile/icc_reader.h"
-#include "profile/icc_types.h"
+#include "icc/icc_reader.h"
+#include "icc/icc_types.h"
 
 namespace ambrel {
 

@@ -1,4 +1,4 @@
-#include "profile/icc_profile.h"
+#include "icc/icc_profile.h"
 
 namespace ambrel {
 

@@ -1,6 +1,6 @@
-#include "profile/icc_tag.h"
+#include "icc/icc_tag.h"
 
-#include "profile/icc_tag_factory.h"
+#include "icc/icc_tag_factory.h"
 
 namespace ambrel {
 

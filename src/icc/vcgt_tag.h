@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "profile/icc_tag.h"
+#include "icc/icc_tag.h"
 
 namespace ambrel {
 

@@ -1,4 +1,4 @@
-#include "profile/icc_reader.h"
+#include "icc/icc_reader.h"
 
 namespace ambrel {
 

@@ -1,11 +1,11 @@
-#include "profile/lcms_session.h"
+#include "icc/lcms_session.h"
 
 #include <lcms2_plugin.h>
 
 #include <new>
 
-#include "profile/icc_reader.h"
-#include "profile/vcgt_tag.h"
+#include "icc/icc_reader.h"
+#include "icc/vcgt_tag.h"
 
 namespace ambrel {
 namespace {

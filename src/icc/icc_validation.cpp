@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "profile/icc_profile.h"
-#include "profile/icc_tag_factory.h"
-#include "profile/lcms_session.h"
-#include "profile/vcgt_tag.h"
+#include "icc/icc_profile.h"
+#include "icc/icc_tag_factory.h"
+#include "icc/lcms_session.h"
+#include "icc/vcgt_tag.h"
 
 namespace ambrel {
 namespace {

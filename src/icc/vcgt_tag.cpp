@@ -1,4 +1,4 @@
-#include "profile/vcgt_tag.h"
+#include "icc/vcgt_tag.h"
 
 #include <cstring>
 

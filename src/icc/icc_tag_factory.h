@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "profile/icc_tag.h"
-#include "profile/icc_types.h"
+#include "icc/icc_tag.h"
+#include "icc/icc_types.h"
 
 namespace ambrel {
 

@@ -1,8 +1,8 @@
-#include "profile/icc_tag_factory.h"
+#include "icc/icc_tag_factory.h"
 
 #include <cstdint>
 
-#include "profile/vcgt_tag.h"
+#include "icc/vcgt_tag.h"
 
 namespace ambrel {
 namespace {
