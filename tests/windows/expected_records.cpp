@@ -29,6 +29,8 @@ void WriteProfiles(const std::string& folder) {
     adobe.green = {0.2053, 0.6257, 0.0609};
     adobe.blue = {0.1492, 0.0632, 0.7446};
     adobe.white = {0.9350, 1.0, 1.0650};
+    MakerProfileOptions d50White;  // a panel white equal to the illuminant: Bradford adapts by ~1
+    d50White.white = {0.9642, 1.0, 0.8249};
     MakerProfileOptions noVcgt;
     noVcgt.withVcgt = false;
     MakerProfileOptions formula;
@@ -50,6 +52,7 @@ void WriteProfiles(const std::string& folder) {
         {"maker_p3.icm", MakerProfileBytes(p3)},
         {"maker_adobe.icm", MakerProfileBytes(adobe)},
         {"maker_no_vcgt.icm", MakerProfileBytes(noVcgt)},
+        {"maker_d50_white.icm", MakerProfileBytes(d50White)},
         {"not_a_profile.icm", IccBytes(200, 0x20)},
         {"non_compliant.icm", MakerProfileBytes(formula)},
         {"foreign_creator.icm", WriteIcc(foreignCreator)},

@@ -97,28 +97,27 @@ void WriteBaseRamp(DisplayColorContext* c) {
     }
 }
 
-class Runner {
-public:
-    Runner(const HostLibrary& lib, const SnapshotSink& sink) : lib_(lib), sink_(sink) {}
+// Runs the steps of the cases and hands each snapshot on, named by its step.
+struct Runner {
 
     // Prints the marker line before the step, so the library's console lines follow it.
     void Begin(const std::string& name) {
-        name_ = name;
+        step = name;
         std::printf("== %s\n", name.c_str());
         std::fflush(stdout);
     }
     void Emit(int32_t result, const DisplayColorContext* c, int32_t aux = 0, bool compared = true) {
         Snapshot s;
-        s.name = name_;
+        s.name = step;
         s.result = result;
         s.aux = aux;
         s.resultCompared = compared;
         if (c != nullptr) s.record = RecordBytes(c);
-        sink_(s);
+        sink(s);
     }
     void Command(const std::string& name, int32_t command, DisplayColorContext* c) {
         Begin(name);
-        const int32_t result = lib_.Cctapi(command, c);
+        const int32_t result = lib.Cctapi(command, c);
         Emit(result, c);
     }
 
@@ -141,9 +140,9 @@ public:
         Command(base + ".absolute.boosted_neutral", 4, c);
     }
 
-    const HostLibrary& lib_;
-    const SnapshotSink& sink_;
-    std::string name_;
+    const HostLibrary& lib;
+    const SnapshotSink& sink;
+    std::string step;
 };
 
 void EngineCases(Runner& run) {
@@ -214,9 +213,9 @@ void CommandCases(Runner& run) {
 
     WriteDefaultColorimetry(c);
     for (int i = 0; i < 256; ++i) WriteRampEntry(c, offset::outputRamp, 1, i, 0xBEEF);
-    for (double s : {0.49, 1.51, 0.0}) {
+    for (double s : {0.4999, 1.5001, 0.0}) {
         WriteDouble(c, offset::strength, s);
-        run.Command("cmd.strength_refused" + std::to_string(static_cast<int>(s * 100)), 2, c);
+        run.Command("cmd.strength_refused" + std::to_string(static_cast<int>(s * 10000)), 2, c);
     }
     for (size_t at : {offset::warmGains, offset::coolGains, offset::neutralGains}) {
         WriteTriple(c, at, 0.25, 0.5, 0.75);
@@ -226,7 +225,7 @@ void CommandCases(Runner& run) {
 }
 
 void OpenCases(Runner& run, const std::string& folder) {
-    const HostLibrary& lib = run.lib_;
+    const HostLibrary& lib = run.lib;
     int32_t source = 99;
     run.Begin("open.null_path");
     DisplayColorContext* c = lib.Open(nullptr, &source);
@@ -252,7 +251,7 @@ void OpenCases(Runner& run, const std::string& folder) {
 }
 
 void SendCases(Runner& run, const std::string& folder) {
-    const HostLibrary& lib = run.lib_;
+    const HostLibrary& lib = run.lib;
     int32_t source = 0;
     run.Begin("send.open");
     DisplayColorContext* c = lib.Open((folder + kMakerProfile).c_str(), &source);
@@ -272,7 +271,7 @@ void SendCases(Runner& run, const std::string& folder) {
 const std::vector<ProfileCase>& ProfileCases() {
     static const std::vector<ProfileCase> cases = {
         {"maker_srgb.icm", 0},     {"maker_p3.icm", 0},   {"maker_adobe.icm", 0},
-        {"maker_no_vcgt.icm", 0},  {"not_a_profile.icm", -2}, {"non_compliant.icm", -2},
+        {"maker_no_vcgt.icm", 0},  {"maker_d50_white.icm", 0},  {"not_a_profile.icm", -2}, {"non_compliant.icm", -2},
         {"foreign_creator.icm", -3}, {"foreign_maker.icm", -3}, {"no_white.icm", -4},
         {"no_green.icm", -4},
     };
@@ -290,7 +289,7 @@ const std::vector<DriverSend>& DriverSends() {
 
 void RunRecordCases(const HostLibrary& lib, const std::string& profileFolder,
                     const SnapshotSink& sink) {
-    Runner run(lib, sink);
+    Runner run{lib, sink, {}};
     EngineCases(run);
     CommandCases(run);
     OpenCases(run, profileFolder);
