@@ -21,9 +21,10 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -gt 0 ] || [ "$added_i386" = 1 ] || exit 0
 
-for attempt in 1 2 3 4 5; do
+# The lists lock has no timeout option; wait up to ten minutes for it.
+for attempt in $(seq 60); do
     $sudo "${apt_get[@]}" update && break
-    [ "$attempt" = 5 ] && { echo "setup-windows: apt-get update failed" >&2; exit 1; }
+    [ "$attempt" = 60 ] && { echo "setup-windows: apt-get update failed" >&2; exit 1; }
     sleep 10
 done
 if [ ${#missing[@]} -gt 0 ]; then
