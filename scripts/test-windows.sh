@@ -11,6 +11,7 @@ SECONDS=0
 jobs="$(nproc)"
 root="$PWD"
 
+bash scripts/setup.sh
 bash scripts/setup-windows.sh
 echo "windows: packages ready after ${SECONDS} s"
 

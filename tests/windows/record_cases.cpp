@@ -99,6 +99,9 @@ void WriteBaseRamp(DisplayColorContext* c) {
 
 // Runs the steps of the cases and hands each snapshot on, named by its step.
 struct Runner {
+    const HostLibrary& lib;
+    const SnapshotSink& sink;
+    std::string step;
 
     // Prints the marker line before the step, so the library's console lines follow it.
     void Begin(const std::string& name) {
@@ -139,10 +142,6 @@ struct Runner {
         Command(base + ".absolute.boosted_warm", 3, c);
         Command(base + ".absolute.boosted_neutral", 4, c);
     }
-
-    const HostLibrary& lib;
-    const SnapshotSink& sink;
-    std::string step;
 };
 
 void EngineCases(Runner& run) {
