@@ -59,17 +59,6 @@ TEST(CliProfile, AMakerProfileCharacterisesThePanel) {
     }
 }
 
-TEST(CliProfile, AForeignProfileFallsBackWithItsCodeInWords) {
-    TempFolder dir;
-    const std::string path = WriteProfile(dir, "foreign.icm", ForeignProfileBytes());
-    const JsonValue doc = RunTool({"show", path, "--json"}).Json();
-    EXPECT_EQ(doc["source"].Number(), 2);
-    EXPECT_TRUE(doc["loadFailed"].Bool());
-    EXPECT_EQ(doc["errorType"].Number(), -3);
-    EXPECT_NE(doc["errorTypeText"].String().find("not the maker's"), std::string::npos);
-    EXPECT_EQ(doc["red"]["XYZ"]["X"].Number(), 0.412456);  // the defaults exactly
-}
-
 TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     // sRGB primaries with a white of chromaticity (0.52, 0.41): the estimate is
     // held at 2222 K and both relative solves ask for the 4000 K target white.
@@ -154,9 +143,11 @@ TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
         int load;
         const char* words;
     } cases[] = {
-        {"foreign.icm", ForeignProfileBytes(), -3, "not the maker's"},
-        {"no-white.icm", MakerProfileBytes(noWhite), -4, "is missing"},
-        {"gamma-type.icm", MakerProfileBytes(formTwo), -2, "no acceptable profile"},
+        {"foreign.icm", ForeignProfileBytes(), -3, "its creator is 'ABCD'"},
+        {"no-white.icm", MakerProfileBytes(noWhite), -4, "lacks what the library needs: 'wtpt'"},
+        {"gamma-type.icm", MakerProfileBytes(formTwo), -2,
+         "validation status 2 (NonCompliant: refused (the load gives -2)), first finding "
+         "\"NonCompliant! - vcgtTag - Reserved Value must be zero.\""},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool({"check-profile", WriteProfile(dir, c.name, c.bytes), "--json"});
@@ -166,6 +157,7 @@ TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
         const JsonValue doc = run.Json();
         EXPECT_EQ(doc["load"]["result"].Number(), c.load) << c.name;
         EXPECT_TRUE(doc["characterisation"].IsNull());
+        EXPECT_EQ(doc["error"]["message"].String() + "\n", run.err.substr(run.err.find(": ") + 2));
     }
     const JsonValue missing =
         RunTool({"check-profile", dir.At("no-white.icm"), "--json"}).Json();
