@@ -9,7 +9,10 @@ if(TARGET ambrel_tool)
   target_link_libraries(ambrel_cli_tests PRIVATE ambrel_test_support ambrel_lcms2
     GTest::gtest GTest::gtest_main)
   target_compile_definitions(ambrel_cli_tests PRIVATE
-    AMBREL_TOOL_PATH_VALUE="$<TARGET_FILE:ambrel_tool>")
+    AMBREL_TOOL_PATH_VALUE="$<TARGET_FILE:ambrel_tool>"
+    AMBREL_PROJECT_VERSION_VALUE="${PROJECT_VERSION}"
+    AMBREL_LCMS2_VERSION_VALUE="${AMBREL_LCMS2_VERSION}"
+    AMBREL_COMPLETION_PATH_VALUE="${PROJECT_SOURCE_DIR}/tools/ambrel/completion/ambrel")
   add_dependencies(ambrel_cli_tests ambrel_tool)
   # Fontconfig keeps its caches to the end of the process; under LeakSanitizer
   # the tool's plots would otherwise fail on memory that is not the tool's.
