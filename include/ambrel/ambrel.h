@@ -158,9 +158,9 @@ enum {
 /* Calls come from one thread at a time; the library takes no locks. */
 
 /* path: a folder holding the panel's profile, or a profile file (8-bit
- * text; '\' separates folders); anything else gives the built-in defaults.
- * The library owns the context and holds one at a time: the next
- * Ambrel_Open frees the previous one. */
+ * text; '\' separates folders); anything else gives the built-in defaults,
+ * null no context. The library owns the context and holds one at a time:
+ * the next Ambrel_Open frees the previous one. */
 AMBREL_API DisplayColorContext* AMBREL_CALL Ambrel_Open(const char* path, int32_t* source);
 /* Frees the context only when it is the current one; never free it yourself. */
 AMBREL_API int32_t AMBREL_CALL Ambrel_Close(DisplayColorContext* context);

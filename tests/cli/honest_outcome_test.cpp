@@ -145,8 +145,8 @@ TEST(CliHonestOutcome, AReadOnlyFolderIsNotSearched) {
 }
 
 TEST(CliHonestOutcome, RefusedColorimetryIsAFailureNotZeroGainsOrABlackRamp) {
-    // Green with Y = 0: the profile loads, the library prepares no gains, and
-    // every ramp command refuses the zero gains.
+    // Green with Y = 0: the profile loads, the library prepares no gains, every
+    // ramp command refuses the zero gains, and no preset is computed or sent.
     ambrel_test::MakerProfileOptions options;
     options.green = {0.3851, 0.0, 0.0971};
     TempFolder dir;
@@ -160,6 +160,9 @@ TEST(CliHonestOutcome, RefusedColorimetryIsAFailureNotZeroGainsOrABlackRamp) {
         {{"ramp", path, "--strength", "0.75"}, "CCTAPI command 2 gave -1"},
         {{"ramp", path, "--boost-warm"}, "CCTAPI command 3 gave -1"},
         {{"ramp", path, "--strength", "1.25", "--absolute"}, "CCTAPI command 1 gave -1"},
+        {{"ramp", path, "--preset", "mild"}, "mild preset's gains are not all finite and positive"},
+        {{"preset", "strong", path}, "strong preset's gains are not all finite and positive"},
+        {{"preset", "neutral", path}, "nothing was sent"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <regex>
 #include <sstream>
 
 #include "cli/tool_runner.h"
@@ -84,9 +83,11 @@ struct Box {
 // The closed paths with many vertices: the spectral locus of each view.
 std::vector<Box> LocusPathBoxes(const std::string& svg) {
     std::vector<Box> boxes;
-    const std::regex path("<path [^>]*d=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator(); ++it) {
-        const std::string d = (*it)[1];
+    for (size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1)) {
+        const size_t end = svg.find('>', at);
+        const size_t start = svg.find(" d=\"", at);
+        if (start == std::string::npos || start > end) continue;
+        const std::string d = svg.substr(start + 4, svg.find('"', start + 4) - (start + 4));
         if (d.find('Z') == std::string::npos || d.find('C') != std::string::npos) continue;
         std::istringstream in(d);
         Box box;

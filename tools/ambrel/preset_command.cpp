@@ -9,6 +9,7 @@
 #include "context_session.h"
 #include "json_writer.h"
 #include "result_words.h"
+#include "solved_targets.h"
 #include "api/reader_presets.h"
 
 namespace ambrel_tool {
@@ -64,6 +65,22 @@ int RunPreset(int argc, char** argv, int first) {
             PrintConsoleLines(console);
         }
         ReportError("preset", session.failure().message + "; nothing was sent");
+        return kExitFailed;
+    }
+    // Ambrel_Setting sends whatever its gains give, a black ramp from gains
+    // that are not finite or not positive included; such a preset is not sent.
+    const PresetRamp computed = ComputePresetRamp(*c, mode);
+    if (!UsableGains(computed.gains)) {
+        const Failure unusable = {"refused", std::string("the ") + PresetName(mode) +
+                                                 " preset's gains are not all finite and positive "
+                                                 "for this colorimetry; nothing was sent"};
+        const std::vector<std::string> console = capture.Finish();
+        if (json) {
+            WriteFailureJson("preset", session, unusable);
+        } else {
+            PrintConsoleLines(console);
+        }
+        ReportError("preset", unusable.message);
         return kExitFailed;
     }
     const int32_t result = Ambrel_Setting(c, mode);

@@ -117,13 +117,6 @@ std::string RampDescription(const ContextSession& session, const RampRequest& re
     return panel + ", " + ramp + (absolute ? ", absolute targets" : "");
 }
 
-bool Usable(const GainTriple& g) {
-    for (const double v : {g.red, g.green, g.blue}) {
-        if (!(v > 0.0) || !std::isfinite(v)) return false;
-    }
-    return true;
-}
-
 void PrintTable(const ColorRamp& ramp, bool csv) {
     std::printf(csv ? "level,red,green,blue\n" : "level    red  green   blue\n");
     for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
@@ -189,7 +182,7 @@ int RunRamp(int argc, char** argv, int first) {
         } else {
             preset = ComputePresetRamp(*c, request.presetMode);
             // Ambrel_Setting would send this ramp; say so rather than show it as sound.
-            if (!Usable(preset.gains)) {
+            if (!UsableGains(preset.gains)) {
                 failure = {"refused", std::string("the ") + PresetName(preset.mode) +
                                           " preset's gains are not all finite and positive for "
                                           "this colorimetry"};

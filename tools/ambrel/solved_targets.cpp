@@ -1,5 +1,7 @@
 #include "solved_targets.h"
 
+#include <cmath>
+
 #include "api/reader_presets.h"
 #include "colorimetry/cct_conversions.h"
 #include "colorimetry/warning_flags.h"
@@ -121,6 +123,13 @@ PresetRamp ComputePresetRamp(const DisplayColorContext& context, int32_t mode) {
                                                               : copy.strongReaderGains);
     preset.ramp = copy.outputRamp;
     return preset;
+}
+
+bool UsableGains(const GainTriple& g) {
+    for (const double v : {g.red, g.green, g.blue}) {
+        if (!(v > 0.0) || !std::isfinite(v)) return false;
+    }
+    return true;
 }
 
 }  // namespace ambrel_tool

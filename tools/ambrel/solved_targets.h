@@ -49,4 +49,7 @@ struct PresetRamp {
 
 PresetRamp ComputePresetRamp(const DisplayColorContext& context, int32_t mode);
 
+// All three finite and positive: gains a ramp can be built from.
+bool UsableGains(const GainTriple& gains);
+
 }  // namespace ambrel_tool
