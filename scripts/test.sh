@@ -2,8 +2,10 @@
 # Sets everything up, builds with warnings as errors, and passes every test:
 #   build     the regular build and the whole suite
 #   sanitize  the whole suite again under AddressSanitizer and UBSan
-#   valgrind  the host-level suite under Valgrind memcheck
+#   valgrind  the host-level suite and the X suite under Valgrind memcheck
 #   fuzz      each libFuzzer target for a minute under ASan and UBSan
+#   x11       only the X suite (label x11, Xorg with the dummy driver); build and
+#             sanitize run it too
 # With no arguments every stage runs, in that order; name stages to run only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +17,8 @@ stages=("$@")
 # Halt on the first report of either sanitizer, leaks included.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# setup.sh installed Xorg: the X suite must run, not skip.
+export AMBREL_X11_TESTS_REQUIRED=1
 
 banner() { printf '\n=== %s ===\n' "$*"; }
 
@@ -59,6 +63,16 @@ stage_valgrind() {
     valgrind --tool=memcheck --leak-check=full \
         --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
         --error-exitcode=1 build/tests/ambrel_host_tests --gtest_filter='-*HundredThousandCycles*'
+    # The X suite: the gamma server, Xlib's calls and the library on a real X server.
+    valgrind --tool=memcheck --leak-check=full \
+        --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
+        --error-exitcode=1 build/tests/ambrel_x11_tests
+}
+
+stage_x11() {
+    banner "X suite on Xorg with the dummy driver"
+    [ -x build/tests/ambrel_x11_tests ] || stage_build
+    ctest --test-dir build -L x11 --output-on-failure -j"$jobs"
 }
 
 stage_fuzz() {
@@ -72,7 +86,7 @@ stage_fuzz() {
 
 for stage in "${stages[@]}"; do
     case "$stage" in
-        build | sanitize | valgrind | fuzz) "stage_$stage" ;;
-        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz)" >&2; exit 2 ;;
+        build | sanitize | valgrind | fuzz | x11) "stage_$stage" ;;
+        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz, x11)" >&2; exit 2 ;;
     esac
 done

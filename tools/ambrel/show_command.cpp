@@ -11,6 +11,7 @@
 #include "colorimetry/cct_conversions.h"
 #include "solved_targets.h"
 #include "plot_cairo.h"
+#include "platform/preset_target.h"
 #include "result_words.h"
 
 namespace ambrel_tool {
@@ -160,6 +161,7 @@ int RunShow(int argc, char** argv, int first) {
         }
         out.EndObject();
         WriteWarningsJson(out, c->statusFlags);
+        out.String("presetTarget", ambrel_platform::DescribePresetTarget());
         out.StringList("console", console);
         if (plotPath.empty() || !plotError.empty()) {
             out.Null("plot");
@@ -190,6 +192,7 @@ int RunShow(int argc, char** argv, int first) {
         PrintGains("cool", c->coolGains);
         PrintGains("neutral", c->neutralGains);
         PrintWarnings(c->statusFlags);
+        std::printf("presets reach: %s\n", ambrel_platform::DescribePresetTarget().c_str());
         if (!plotPath.empty() && plotError.empty()) std::printf("plot: %s\n", plotPath.c_str());
     }
     if (!plotError.empty()) {
