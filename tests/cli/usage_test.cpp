@@ -34,6 +34,8 @@ TEST(CliUsage, MistakesExitWithTwoAndOneLineOfReason) {
         {{"preset", "99999999999"}, "not a whole number"},
         {{"reset", "now"}, "unexpected argument 'now'"},
         {{"check-profile"}, "missing FILE"},
+        {{"--version", "now"}, "unexpected argument 'now'"},
+        {{"ramp", "--boost-warm", "--export-icc="}, "--export-icc needs a file name"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args);
@@ -53,7 +55,7 @@ TEST(CliUsage, MistakesExitWithTwoAndOneLineOfReason) {
 }
 
 TEST(CliUsage, EveryCommandHasHelp) {
-    for (const char* command : {"show", "ramp", "preset", "reset", "check-profile"}) {
+    for (const char* command : {"show", "ramp", "preset", "reset", "check-profile", "--version"}) {
         const ToolRun run = RunTool({command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << command;
         EXPECT_EQ(run.out.rfind(std::string("usage: ambrel ") + command, 0), 0u) << run.out;

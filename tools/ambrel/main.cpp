@@ -39,6 +39,7 @@ const Command kCommands[] = {
     {"preset", ambrel_tool::RunPreset},
     {"reset", ambrel_tool::RunReset},
     {"check-profile", ambrel_tool::RunCheckProfile},
+    {"--version", ambrel_tool::RunVersion},
 };
 
 // A usage error still gives a --json caller a document to parse.
@@ -71,7 +72,6 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return ambrel_tool::kExitSuccess;
     }
-    if (name == "--version") return ambrel_tool::RunVersion(argc, argv, 2);
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
         try {

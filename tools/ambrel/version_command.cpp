@@ -35,6 +35,13 @@ std::string EncodedLcmsVersion(int encoded) {
 
 int RunVersion(int argc, char** argv, int first) {
     const CommandLine line = ParseCommandLine(argc, argv, first, {{"--json", false}});
+    if (line.Has("--help")) {
+        std::fputs("usage: ambrel --version [--json]\n\n"
+                   "The versions of the tool, of the library it loaded (and its file) and of\n"
+                   "Little CMS.\n\nExit codes: 0 shown, 2 usage error.\n",
+                   stdout);
+        return kExitSuccess;
+    }
     LimitPositionals(line, 0);
     const std::string library = LoadedLibraryFile();
     const int lcms = cmsGetEncodedCMMversion();
