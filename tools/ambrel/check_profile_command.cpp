@@ -1,6 +1,6 @@
 // ambrel check-profile: what the library's profile reader makes of a file.
-// No export offers validation, so this command alone uses the library's
-// internal reader and loader (built into the tool, never its exports).
+// No export offers validation; the reader is the library's own, built into
+// the tool (never its exports).
 #include <sys/stat.h>
 
 #include <cstdio>
