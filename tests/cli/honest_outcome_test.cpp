@@ -103,6 +103,10 @@ TEST(CliHonestOutcome, AFolderNamesTheComposedBaseNameAndTheFilesTried) {
     const JsonValue& folder = doc["folder"];
     EXPECT_EQ(doc["error"]["kind"].String(), "folder");
     EXPECT_EQ(doc["error"]["message"].String() + "\n", run.err.substr(run.err.find(": ") + 2));
+    // CSV keeps the library's lines on standard error, but a failure has no CSV.
+    const ToolRun csv = RunTool({"ramp", dir.path(), "--strength", "0.75", "--csv"});
+    EXPECT_EQ(csv.exitCode, 1);
+    EXPECT_EQ(csv.ErrLines().size(), 1u) << csv.err;
     if (folder["baseName"].IsNull()) {
         // Nothing to compose from on this machine: the line says so.
         EXPECT_NE(run.err.find("could not compose this machine's profile name ("

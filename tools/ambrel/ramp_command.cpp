@@ -192,10 +192,10 @@ int RunRamp(int argc, char** argv, int first) {
     console = capture.Finish();
     console.insert(console.end(), preset.console.begin(), preset.console.end());
     if (!failure.empty()) {
+        // No CSV follows, so the library's lines may go to standard output
+        // and standard error keeps the one line of the failure.
         if (json) {
             WriteFailureJson("ramp", session, failure);
-        } else if (csv) {
-            for (const std::string& l : console) std::fprintf(stderr, "library: %s\n", l.c_str());
         } else {
             PrintConsoleLines(console);
         }
