@@ -90,6 +90,32 @@ TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     EXPECT_NE(text.out.find("0x8   EstimateBelowRange"), std::string::npos) << text.out;
 }
 
+TEST(CliProfile, ShowGivesTheTargetsTheSolverTookInsideANarrowTriangle) {
+    // Estimated at 6307 K: the warm target of 5307 K lies outside the
+    // primaries and seven 50 K steps take it to 5657 K; the cool one fits.
+    MakerProfileOptions options;
+    options.red = {0.28125, 0.25, 0.25};
+    options.green = {0.513158, 0.65, 0.547368};
+    options.blue = {0.1, 0.1, 0.157143};
+    options.white = {0.894408, 1.0, 0.954511};
+    TempFolder dir;
+    const std::string path = WriteProfile(dir, "narrow.icm", UnadaptedProfileBytes(options));
+    const JsonValue relative = RunTool({"show", path, "--json"}).Json();
+    EXPECT_EQ(relative["estimatedCct"]["kelvin"].Number(), 6307);
+    const JsonValue& warm = relative["targets"]["warm"];
+    EXPECT_EQ(warm["requestedKelvin"].Number(), 5307);
+    EXPECT_EQ(warm["kelvin"].Number(), 5657);
+    EXPECT_TRUE(warm["movedIntoTriangle"].Bool());
+    EXPECT_FALSE(relative["targets"]["cool"]["movedIntoTriangle"].Bool());
+    EXPECT_EQ(relative["targets"]["cool"]["kelvin"].Number(), 7307);
+    // Absolute 5500 K lies outside as well, and the solver keeps the white.
+    const JsonValue absolute = RunTool({"show", path, "--absolute", "--json"}).Json();
+    const JsonValue& fixed = absolute["targets"]["warm"];
+    EXPECT_TRUE(fixed["movedIntoTriangle"].Bool());
+    EXPECT_EQ(fixed["x"].Number(), absolute["white"]["xy"]["x"].Number());
+    EXPECT_NE(fixed["label"].String().find("the panel white"), std::string::npos);
+}
+
 TEST(CliProfile, APresetTargetOutsideThePrimariesGivesTheLibrarysGains) {
     // A narrow triangle around the white that holds neither reader target.
     MakerProfileOptions options;

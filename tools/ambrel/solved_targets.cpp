@@ -44,7 +44,15 @@ SolvedTarget CctTarget(const char* key, const std::string& how, int32_t requeste
     t.gains = s.gains;
     std::vector<std::string> notes;
     if (!how.empty()) notes.push_back(how);
-    if (t.moved) notes.push_back("from " + Kelvin(requested) + ", moved into the primaries' triangle");
+    // The solver walks a relative target toward the panel's temperature; what
+    // is still outside, and every absolute target outside, becomes the white.
+    const bool white = t.xy.x == s.solution.whiteChromaticity.x &&
+                       t.xy.y == s.solution.whiteChromaticity.y;
+    if (t.moved && white) {
+        notes.push_back("outside the primaries: the panel white");
+    } else if (t.moved) {
+        notes.push_back("from " + Kelvin(requested) + ", moved into the primaries' triangle");
+    }
     // The target white of a temperature is that of the temperature held in 4000..25000 K.
     const int32_t held = t.kelvin < 4000 ? 4000 : (t.kelvin > 25000 ? 25000 : t.kelvin);
     if (held != t.kelvin) notes.push_back("as " + Kelvin(held));
