@@ -9,10 +9,6 @@ namespace ambrel_tool {
 void PrintSource(const ContextSession& session) {
     std::printf("source: %d (%s)\n", session.source(), SourceText(session.source()));
     PrintFolderSearch(session.folder());
-    if (session.LoadFailed()) {
-        std::printf("profile load failed: %d (%s)\n", session.errorType(),
-                    LoadResultText(session.errorType()));
-    }
 }
 
 void WriteSourceJson(JsonWriter& json, const ContextSession& session) {

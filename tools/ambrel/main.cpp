@@ -8,8 +8,8 @@
 
 #include "command_line.h"
 #include "commands.h"
-#include "context_report.h"
 #include "json_writer.h"
+#include "path_report.h"
 
 namespace {
 
