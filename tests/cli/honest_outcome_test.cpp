@@ -9,6 +9,7 @@
 
 #include "cli/tool_runner.h"
 #include "support/icc_writer.h"
+#include "support/sysfs_tree.h"
 
 namespace ambrel_cli_test {
 namespace {
@@ -94,7 +95,7 @@ std::string BiosTextHere() {
     return text.substr(0, text.find('.'));
 }
 
-TEST(CliHonestOutcome, AFolderNamesTheComposedBaseNameAndTheFilesTried) {
+TEST(CliHonestOutcome, OnThisMachineAFolderNamesItsBaseNameOrWhyThereIsNone) {
     TempFolder dir;
     const ToolRun run = RunTool({"show", dir.path(), "--json"});
     EXPECT_EQ(run.exitCode, 1);
@@ -133,19 +134,97 @@ TEST(CliHonestOutcome, AFolderNamesTheComposedBaseNameAndTheFilesTried) {
               std::string::npos) << refused.err;
 }
 
-TEST(CliHonestOutcome, AReadOnlyFolderIsNotSearched) {
-    TempFolder dir;
-    const std::string folder = dir.At("profiles");
-    ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
-    const ToolRun run = RunTool({"show", folder, "--json"});
-    EXPECT_EQ(run.exitCode, 1);
-    const JsonValue doc = run.Json();
-    EXPECT_FALSE(doc["folder"]["searched"].Bool());
-    if (!doc["folder"]["baseName"].IsNull()) {
-        EXPECT_NE(run.err.find("does not search '" + folder + "': a read-only folder"), std::string::npos)
-            << run.err;
+// The tool (and the library under it) read this machine's identity from
+// /sys/class; in a mount namespace of its own, a fake tree stands there.
+ToolRun RunOnMachine(const ambrel_test::SysfsTree& tree, const std::vector<std::string>& args) {
+    std::string command = "mount --bind '" + tree.root() + "/class' /sys/class && exec '" +
+                          ToolPath() + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    return RunProgram({"unshare", "--mount", "--propagation", "private", "sh", "-c", command});
+}
+
+TEST(CliHonestOutcome, TheFolderLineNamesTheBaseNameComposedForThisMachine) {
+    // BIOS K3P7Z.204, adapter vendor 1A2B, panel KLM 4C21: K3P7Z_1A2B_8D2D4C21
+    // (K, L, M pack as 11 x 1024 + 12 x 32 + 13 = 0x2D8D, low byte first).
+    ambrel_test::SysfsTree tree;
+    tree.SetBiosVersion("K3P7Z.204");
+    tree.AddCard(0, ambrel_test::PciIds{0x1A2B, 0x0C3D, 0, 0, 0x01});
+    tree.AddConnector(0, "eDP-1", true, true, ambrel_test::EdidBytes("KLM", 0x4C21));
+    if (RunProgram({"unshare", "--mount", "--propagation", "private", "true"}).exitCode != 0) {
+        GTEST_SKIP() << "no mount namespace for a fake /sys/class here";
     }
-    chmod(folder.c_str(), 0755);
+    TempFolder dir;
+    const std::string base = "K3P7Z_1A2B_8D2D4C21";
+    const std::string plain = dir.path() + "\\" + base + ".icm";
+    const std::string prefixed = dir.path() + "\\QALU_" + base + ".icm";
+
+    const ToolRun missing = RunOnMachine(tree, {"show", dir.path(), "--json"});
+    EXPECT_EQ(missing.exitCode, 1);
+    ASSERT_EQ(missing.ErrLines().size(), 1u) << missing.err;
+    EXPECT_NE(missing.err.find("no profile for this panel in '" + dir.path() + "': looked for '" +
+                               plain + "' and '" + prefixed + "' (base name " + base + ")"),
+              std::string::npos)
+        << missing.err;
+    const JsonValue doc = missing.Json();
+    EXPECT_EQ(doc["folder"]["baseName"].String(), base);
+    EXPECT_FALSE(doc["folder"]["candidates"][0]["exists"].Bool());
+
+    // The prefixed name alone: found, shown with both candidates.
+    ambrel_test::WriteFile(dir.At("QALU_" + base + ".icm"), ambrel_test::MakerProfileBytes());
+    const ToolRun found = RunOnMachine(tree, {"show", dir.path()});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_NE(found.out.find("source: 0"), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("profile base name: " + base + "\n  missing  " + plain + "\n  found    " +
+                             prefixed + "\n"),
+              std::string::npos)
+        << found.out;
+
+    // A refused profile under the plain name, which the library tries first.
+    WriteFileBytes(dir.At(base + ".icm"), std::string(300, 'x'));
+    const ToolRun refused = RunOnMachine(tree, {"ramp", dir.path(), "--strength", "0.75", "--json"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("the profile '" + plain + "' found for this panel is refused: the "
+                               "reader refuses it: validation status 3"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.Json()["errorType"].Number(), -2);
+}
+
+TEST(CliHonestOutcome, AReadOnlyOrHiddenFolderIsNotSearched) {
+    ambrel_test::SysfsTree tree;
+    tree.SetBiosVersion("K3P7Z.204");
+    tree.AddCard(0, ambrel_test::PciIds{0x1A2B, 0x0C3D, 0, 0, 0x01});
+    tree.AddConnector(0, "eDP-1", true, true, ambrel_test::EdidBytes("KLM", 0x4C21));
+    const bool fakeMachine =
+        RunProgram({"unshare", "--mount", "--propagation", "private", "true"}).exitCode == 0;
+    TempFolder dir;
+    const struct {
+        const char* name;
+        mode_t mode;
+        const char* why;
+    } cases[] = {{"profiles", 0555, "a read-only folder"}, {".profiles", 0755, "a hidden folder"}};
+    for (const auto& c : cases) {
+        const std::string folder = dir.At(c.name);
+        ASSERT_EQ(mkdir(folder.c_str(), c.mode), 0);
+        // The profile is there under its name; the library still does not look.
+        if (c.mode == 0755) {
+            ambrel_test::WriteFile(folder + "/K3P7Z_1A2B_8D2D4C21.icm", ambrel_test::MakerProfileBytes());
+        }
+        const std::vector<std::string> args = {"show", folder, "--json"};
+        const ToolRun run = fakeMachine ? RunOnMachine(tree, args) : RunTool(args);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        const JsonValue doc = run.Json();
+        EXPECT_EQ(doc["source"].Number(), 2) << c.name;
+        EXPECT_FALSE(doc["folder"]["searched"].Bool()) << c.name;
+        if (fakeMachine) {
+            EXPECT_NE(run.err.find("does not search '" + folder + "': " + c.why +
+                                   " counts as a file path (base name K3P7Z_1A2B_8D2D4C21"),
+                      std::string::npos)
+                << run.err;
+        }
+        chmod(folder.c_str(), 0755);
+    }
 }
 
 TEST(CliHonestOutcome, RefusedColorimetryIsAFailureNotZeroGainsOrABlackRamp) {
