@@ -6,13 +6,14 @@
 #   fuzz      each libFuzzer target for a minute under ASan and UBSan
 #   x11       only the X suite (label x11, Xorg with the dummy driver); build and
 #             sanitize run it too
+#   windows   the 32-bit Windows DLL, cross-built and tested under Wine
 # With no arguments every stage runs, in that order; name stages to run only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs="$(nproc)"
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(build sanitize valgrind fuzz)
+[ ${#stages[@]} -gt 0 ] || stages=(build sanitize valgrind fuzz windows)
 
 # Halt on the first report of either sanitizer, leaks included.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
@@ -84,9 +85,14 @@ stage_fuzz() {
     bash fuzz/run_fuzzers.sh build-fuzz/fuzz 60
 }
 
+stage_windows() {
+    banner "Windows DLL under Wine"
+    bash scripts/test-windows.sh
+}
+
 for stage in "${stages[@]}"; do
     case "$stage" in
-        build | sanitize | valgrind | fuzz | x11) "stage_$stage" ;;
-        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz, x11)" >&2; exit 2 ;;
+        build | sanitize | valgrind | fuzz | x11 | windows) "stage_$stage" ;;
+        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz, x11, windows)" >&2; exit 2 ;;
     esac
 done

@@ -155,6 +155,15 @@ enum {
 
 /* ----------------------------------------------------------------- exports */
 
+/*
+ * On Windows (ambrel.dll, 32-bit) the six functions are exported under these
+ * names, undecorated, as extern "C" __cdecl functions: the caller removes the
+ * arguments from the stack. A host that declares them __stdcall (WINAPI), as
+ * many Windows APIs are, expects the callee to do so and unbalances its own
+ * stack on every call. Hosts that bind by name (GetProcAddress) must use
+ * __cdecl function pointer types.
+ */
+
 /* Calls come from one thread at a time; the library takes no locks. */
 
 /* path: a folder holding the panel's profile, or a profile file (8-bit
