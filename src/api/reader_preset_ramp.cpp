@@ -3,31 +3,31 @@
 #include "colorimetry/ramp_resample.h"
 
 namespace ambrel {
-namespace {
 
-// Solves a fixed target into gains and resamples baseRamp by them into
-// outputRamp. The context's colorimetry is used as the host left it.
-GainTriple SolveReaderGains(DisplayColorContext& context, const Chromaticity& target,
-                            WhitePointSolution* solution) {
-    return SolveWhitePointGains(context.redXYZ, context.greenXYZ, context.blueXYZ,
-                                context.whiteXYZ, FixedChromaticity, target, 0, 0,
-                                &context.baseRamp, &context.outputRamp, solution);
-}
-
-}  // namespace
-
-int32_t ComputeReaderPreset(DisplayColorContext& context, int32_t mode,
-                            WhitePointSolution* solution) {
+bool ComputeReaderPreset(DisplayColorContext& context, int32_t mode, int32_t& level,
+                         WhitePointSolution* solution) {
     if (mode == 0) {
+        if (!IsUsableGainTriple(context.neutralGains)) return false;
         ResampleRamp(context.outputRamp, context.neutralGains, context.baseRamp);
-        return kNeutralLevel;
+        level = kNeutralLevel;
+        return true;
     }
+    if (!HasUsableColorimetry(context)) return false;
+    const Chromaticity& target = mode == 1 ? kMildReaderTarget : kStrongReaderTarget;
+    // Solved without the ramp first, so that a refusal leaves outputRamp as it was.
+    const GainTriple gains = SolveWhitePointGains(
+        context.redXYZ, context.greenXYZ, context.blueXYZ, context.whiteXYZ, FixedChromaticity,
+        target, 0, 0, nullptr, nullptr, solution);
+    if (!IsUsableGainTriple(gains)) return false;
+    ResampleRamp(context.outputRamp, gains, context.baseRamp);
     if (mode == 1) {
-        context.mildReaderGains = SolveReaderGains(context, kMildReaderTarget, solution);
-        return kMildReaderLevel;
+        context.mildReaderGains = gains;
+        level = kMildReaderLevel;
+    } else {
+        context.strongReaderGains = gains;
+        level = kStrongReaderLevel;
     }
-    context.strongReaderGains = SolveReaderGains(context, kStrongReaderTarget, solution);
-    return kStrongReaderLevel;
+    return true;
 }
 
 }  // namespace ambrel

@@ -10,7 +10,9 @@ extern "C" AMBREL_API int32_t AMBREL_CALL Ambrel_Setting(DisplayColorContext* co
                                                         int32_t mode) {
     // Nothing to compute from, so nothing is sent.
     if (context == nullptr) return AMBREL_REFUSED;
-    const int32_t level = ComputeReaderPreset(*context, mode);
+    int32_t level = 0;
+    // Gains a ramp cannot be built from would put a black screen on the display.
+    if (!ComputeReaderPreset(*context, mode, level)) return AMBREL_REFUSED;
     // The record already holds the new values, whatever the driver answers.
     return SendDriverRamp(context->outputRamp, level);
 }

@@ -20,10 +20,13 @@ constexpr int32_t kStrongReaderLevel = -25;
 
 // Mode 0 resamples baseRamp by neutralGains; mode 1 solves the mild target
 // into mildReaderGains, every other mode the strong one into
-// strongReaderGains, each resampling baseRamp into outputRamp. Returns the
-// preset level. The solver's working values go to solution (modes other than
-// 0) when it is given.
-int32_t ComputeReaderPreset(DisplayColorContext& context, int32_t mode,
-                            WhitePointSolution* solution = nullptr);
+// strongReaderGains, each resampling baseRamp into outputRamp, and sets level
+// to the preset level. False, with the record unchanged, when the preset has
+// no usable gains (mode 0: neutralGains; other modes: colorimetry that
+// PrepareGains refuses, or solved gains that are not all finite and positive):
+// their ramp would read index 0 everywhere, a black screen. The solver's
+// working values go to solution (modes other than 0) when it is given.
+bool ComputeReaderPreset(DisplayColorContext& context, int32_t mode, int32_t& level,
+                         WhitePointSolution* solution = nullptr);
 
 }  // namespace ambrel

@@ -67,10 +67,10 @@ int RunPreset(int argc, char** argv, int first) {
         ReportError("preset", session.failure().message + "; nothing was sent");
         return kExitFailed;
     }
-    // Ambrel_Setting sends whatever its gains give, a black ramp from gains
-    // that are not finite or not positive included; such a preset is not sent.
-    const PresetRamp computed = ComputePresetRamp(*c, mode);
-    if (!UsableGains(computed.gains)) {
+    // The library refuses a preset whose gains a ramp cannot be built from and
+    // sends nothing.
+    const int32_t result = Ambrel_Setting(c, mode);
+    if (result == AMBREL_REFUSED) {
         const Failure unusable = {"refused", std::string("the ") + PresetName(mode) +
                                                  " preset's gains are not all finite and positive "
                                                  "for this colorimetry; nothing was sent"};
@@ -83,7 +83,6 @@ int RunPreset(int argc, char** argv, int first) {
         ReportError("preset", unusable.message);
         return kExitFailed;
     }
-    const int32_t result = Ambrel_Setting(c, mode);
     const std::vector<std::string> console = capture.Finish();
     const int32_t level =
         mode == 0 ? ambrel::kNeutralLevel

@@ -182,8 +182,8 @@ int RunRamp(int argc, char** argv, int first) {
             }
         } else {
             preset = ComputePresetRamp(*c, request.presetMode);
-            // Ambrel_Setting would send this ramp; say so rather than show it as sound.
-            if (!UsableGains(preset.gains)) {
+            // Ambrel_Setting refuses such a preset and sends nothing.
+            if (preset.refused) {
                 failure = {"refused", std::string("the ") + PresetName(preset.mode) +
                                           " preset's gains are not all finite and positive for "
                                           "this colorimetry"};

@@ -123,7 +123,7 @@ PresetRamp ComputePresetRamp(const DisplayColorContext& context, int32_t mode) {
     WhitePointSolution solution{};
     ConsoleCapture capture;
     ambrel::warningFlags = 0;
-    preset.level = ambrel::ComputeReaderPreset(copy, mode, &solution);
+    preset.refused = !ambrel::ComputeReaderPreset(copy, mode, preset.level, &solution);
     preset.targetOutsideGamut = (ambrel::warningFlags & TargetOutsideGamut) != 0;
     preset.console = capture.Finish();
     preset.target = mode == 0 ? ambrel::ChromaticityFromXYZ(context.whiteXYZ) : solution.target;
@@ -131,13 +131,6 @@ PresetRamp ComputePresetRamp(const DisplayColorContext& context, int32_t mode) {
                                                               : copy.strongReaderGains);
     preset.ramp = copy.outputRamp;
     return preset;
-}
-
-bool UsableGains(const GainTriple& g) {
-    for (const double v : {g.red, g.green, g.blue}) {
-        if (!(v > 0.0) || !std::isfinite(v)) return false;
-    }
-    return true;
 }
 
 }  // namespace ambrel_tool

@@ -42,14 +42,12 @@ struct PresetRamp {
     int32_t level = 0;
     Chromaticity target{};    // the target used (mode 0: the panel white)
     bool targetOutsideGamut = false;
+    bool refused = false;     // the library refuses it: no usable gains, nothing sent
     GainTriple gains{};
     ColorRamp ramp{};
     std::vector<std::string> console;  // what the engine printed
 };
 
 PresetRamp ComputePresetRamp(const DisplayColorContext& context, int32_t mode);
-
-// All three finite and positive: gains a ramp can be built from.
-bool UsableGains(const GainTriple& gains);
 
 }  // namespace ambrel_tool
