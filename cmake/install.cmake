@@ -1,5 +1,6 @@
 # Installs the library a host links, its header, a pkg-config file, a CMake
-# package (find_package(Ambrel) gives Ambrel::ambrel) and the ambrel tool.
+# package (find_package(Ambrel) gives Ambrel::ambrel) and the ambrel tool with
+# its bash completion.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -38,4 +39,7 @@ if(TARGET ambrel_tool)
     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
   set_target_properties(ambrel_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${AMBREL_TOOL_TO_LIB}")
   install(TARGETS ambrel_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Where bash-completion looks for a command's completion on demand.
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/ambrel/completion/ambrel
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()

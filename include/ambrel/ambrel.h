@@ -143,6 +143,16 @@ enum {
 /* CCTAPI command 0 stores this in apiVersion. */
 enum { AMBREL_API_VERSION = 0x301 };
 
+/* CCTAPI command numbers; any other number returns AMBREL_REFUSED. */
+enum {
+    AMBREL_COMMAND_STORE_VERSION = 0,    /* apiVersion = AMBREL_API_VERSION */
+    AMBREL_COMMAND_PREPARE_GAINS = 1,    /* warm, cool, neutral gains from the XYZ fields */
+    AMBREL_COMMAND_BLEND_RAMP = 2,       /* outputRamp by strength, 0.5 warm .. 1.5 cool */
+    AMBREL_COMMAND_BOOSTED_WARM = 3,     /* outputRamp: a warm white brightened by 5 % */
+    AMBREL_COMMAND_BOOSTED_NEUTRAL = 4,  /* outputRamp: the neutral white brightened by 10 % */
+    AMBREL_COMMAND_SELF_TEST = 9999      /* redXYZ.X = redXYZ.Y + redXYZ.Z */
+};
+
 /* ----------------------------------------------------------------- exports */
 
 /*
@@ -154,11 +164,19 @@ enum { AMBREL_API_VERSION = 0x301 };
  * __cdecl function pointer types.
  */
 
+/* Calls come from one thread at a time; the library takes no locks. */
+
+/* path: a folder holding the panel's profile, or a profile file (8-bit
+ * text; '\' separates folders); anything else gives the built-in defaults,
+ * null no context. The library owns the context and holds one at a time:
+ * the next Ambrel_Open frees the previous one. */
 AMBREL_API DisplayColorContext* AMBREL_CALL Ambrel_Open(const char* path, int32_t* source);
+/* Frees the context only when it is the current one; never free it yourself. */
 AMBREL_API int32_t AMBREL_CALL Ambrel_Close(DisplayColorContext* context);
 AMBREL_API int32_t AMBREL_CALL Ambrel_GetErrorType(void);
 AMBREL_API int32_t AMBREL_CALL Ambrel_Setting(DisplayColorContext* context, int32_t mode);
 AMBREL_API int32_t AMBREL_CALL Ambrel_ResetAll(void);
+/* command: one of AMBREL_COMMAND_*; results stay in the record for the host. */
 AMBREL_API int32_t AMBREL_CALL CCTAPI(int32_t command, DisplayColorContext* context);
 
 #ifdef __cplusplus

@@ -20,11 +20,25 @@ TEST(CliCheckProfile, AFileThatIsNoProfileIsACriticalErrorAndWouldNotLoad) {
     EXPECT_EQ(doc["load"]["result"].Number(), -2);
 }
 
-TEST(CliCheckProfile, AMissingFileFails) {
+TEST(CliCheckProfile, WhatIsNoProfileFileFailsWithItsReason) {
     TempFolder dir;
-    const ToolRun run = RunTool({"check-profile", dir.At("missing.icm")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
+    const struct {
+        std::string path;
+        const char* words;
+    } cases[] = {
+        {dir.At("missing.icm"), "names no file or folder"},
+        {dir.path(), "is a folder; check-profile reads one profile file"},
+        {"/dev/null", "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool({"check-profile", c.path, "--json"});
+        EXPECT_EQ(run.exitCode, 1) << c.path;
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("'" + c.path + "' " + c.words), std::string::npos) << run.err;
+        const JsonValue doc = run.Json();
+        EXPECT_EQ(doc["error"]["kind"].String(), "path");
+        EXPECT_EQ(doc["path"].String(), c.path);
+    }
 }
 
 }  // namespace

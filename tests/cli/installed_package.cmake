@@ -63,6 +63,9 @@ expect_host_output("${last_output}" "pkg-config")
 
 # The installed tool finds the installed library by itself.
 if(WITH_TOOL)
+  if(NOT EXISTS ${prefix}/share/bash-completion/completions/ambrel)
+    message(FATAL_ERROR "not installed: the bash completion of ambrel")
+  endif()
   run(${prefix}/bin/ambrel show --json)
   string(FIND "${last_output}" "\"source\":2" at)
   if(at EQUAL -1)

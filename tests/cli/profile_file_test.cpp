@@ -59,17 +59,6 @@ TEST(CliProfile, AMakerProfileCharacterisesThePanel) {
     }
 }
 
-TEST(CliProfile, AForeignProfileFallsBackWithItsCodeInWords) {
-    TempFolder dir;
-    const std::string path = WriteProfile(dir, "foreign.icm", ForeignProfileBytes());
-    const JsonValue doc = RunTool({"show", path, "--json"}).Json();
-    EXPECT_EQ(doc["source"].Number(), 2);
-    EXPECT_TRUE(doc["loadFailed"].Bool());
-    EXPECT_EQ(doc["errorType"].Number(), -3);
-    EXPECT_NE(doc["errorTypeText"].String().find("not the maker's"), std::string::npos);
-    EXPECT_EQ(doc["red"]["XYZ"]["X"].Number(), 0.412456);  // the defaults exactly
-}
-
 TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     // sRGB primaries with a white of chromaticity (0.52, 0.41): the estimate is
     // held at 2222 K and both relative solves ask for the 4000 K target white.
@@ -99,6 +88,32 @@ TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     const ToolRun text = RunTool({"show", path});
     EXPECT_EQ(text.out.rfind("library: CCT out of range!!!\n", 0), 0u) << text.out;
     EXPECT_NE(text.out.find("0x8   EstimateBelowRange"), std::string::npos) << text.out;
+}
+
+TEST(CliProfile, ShowGivesTheTargetsTheSolverTookInsideANarrowTriangle) {
+    // Estimated at 6307 K: the warm target of 5307 K lies outside the
+    // primaries and seven 50 K steps take it to 5657 K; the cool one fits.
+    MakerProfileOptions options;
+    options.red = {0.28125, 0.25, 0.25};
+    options.green = {0.513158, 0.65, 0.547368};
+    options.blue = {0.1, 0.1, 0.157143};
+    options.white = {0.894408, 1.0, 0.954511};
+    TempFolder dir;
+    const std::string path = WriteProfile(dir, "narrow.icm", UnadaptedProfileBytes(options));
+    const JsonValue relative = RunTool({"show", path, "--json"}).Json();
+    EXPECT_EQ(relative["estimatedCct"]["kelvin"].Number(), 6307);
+    const JsonValue& warm = relative["targets"]["warm"];
+    EXPECT_EQ(warm["requestedKelvin"].Number(), 5307);
+    EXPECT_EQ(warm["kelvin"].Number(), 5657);
+    EXPECT_TRUE(warm["movedIntoTriangle"].Bool());
+    EXPECT_FALSE(relative["targets"]["cool"]["movedIntoTriangle"].Bool());
+    EXPECT_EQ(relative["targets"]["cool"]["kelvin"].Number(), 7307);
+    // Absolute 5500 K lies outside as well, and the solver keeps the white.
+    const JsonValue absolute = RunTool({"show", path, "--absolute", "--json"}).Json();
+    const JsonValue& fixed = absolute["targets"]["warm"];
+    EXPECT_TRUE(fixed["movedIntoTriangle"].Bool());
+    EXPECT_EQ(fixed["x"].Number(), absolute["white"]["xy"]["x"].Number());
+    EXPECT_NE(fixed["label"].String().find("the panel white"), std::string::npos);
 }
 
 TEST(CliProfile, APresetTargetOutsideThePrimariesGivesTheLibrarysGains) {
@@ -154,9 +169,11 @@ TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
         int load;
         const char* words;
     } cases[] = {
-        {"foreign.icm", ForeignProfileBytes(), -3, "not the maker's"},
-        {"no-white.icm", MakerProfileBytes(noWhite), -4, "is missing"},
-        {"gamma-type.icm", MakerProfileBytes(formTwo), -2, "no acceptable profile"},
+        {"foreign.icm", ForeignProfileBytes(), -3, "its creator is 'ABCD'"},
+        {"no-white.icm", MakerProfileBytes(noWhite), -4, "lacks what the library needs: 'wtpt'"},
+        {"gamma-type.icm", MakerProfileBytes(formTwo), -2,
+         "validation status 2 (NonCompliant: refused (the load gives -2)), first finding "
+         "\"NonCompliant! - vcgtTag - Reserved Value must be zero.\""},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool({"check-profile", WriteProfile(dir, c.name, c.bytes), "--json"});
@@ -166,6 +183,7 @@ TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
         const JsonValue doc = run.Json();
         EXPECT_EQ(doc["load"]["result"].Number(), c.load) << c.name;
         EXPECT_TRUE(doc["characterisation"].IsNull());
+        EXPECT_EQ(doc["error"]["message"].String() + "\n", run.err.substr(run.err.find(": ") + 2));
     }
     const JsonValue missing =
         RunTool({"check-profile", dir.At("no-white.icm"), "--json"}).Json();

@@ -46,18 +46,29 @@ TEST(CliRamp, EachOperationResamplesTheDefaultBaseRamp) {
     }
 }
 
-TEST(CliRamp, StrengthOutsideTheRangeIsRefused) {
-    for (const char* strength : {"0.4999", "1.5001", "inf"}) {
-        const ToolRun run = RunTool({"ramp", "--strength", strength, "--json"});
-        EXPECT_EQ(run.exitCode, 1) << strength;
+TEST(CliRamp, AFiniteStrengthOutsideTheRangeIsRefusedAndANonNumberIsAUsageError) {
+    const struct {
+        const char* strength;
+        int exitCode;
+        const char* words;
+    } cases[] = {
+        {"0.4999", 1, "0.5..1.5"}, {"1.5001", 1, "0.5..1.5"}, {"1e308", 1, "0.5..1.5"},
+        {"-1e308", 1, "0.5..1.5"}, {"inf", 2, "not a finite number"},
+        {"-inf", 2, "not a finite number"}, {"nan", 2, "not a finite number"},
+        {"1e999", 2, "not a finite number"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool({"ramp", "--strength", c.strength, "--json"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.strength;
         ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
-        EXPECT_NE(run.err.find("0.5..1.5"), std::string::npos);
+        EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
         const JsonValue doc = run.Json();
-        EXPECT_EQ(doc["result"].Number(), -1);
-        EXPECT_TRUE(doc["outputRamp"].IsNull());
+        EXPECT_EQ(doc["error"]["kind"].String(), c.exitCode == 1 ? "refused" : "usage") << c.strength;
+        EXPECT_FALSE(doc.Has("outputRamp"));
     }
-    for (const char* strength : {"0.5", "1.5"}) {
-        EXPECT_EQ(RunTool({"ramp", "--strength", strength}).exitCode, 0) << strength;
+    for (const char* strength : {"0.5", "1.5", "1e-400"}) {
+        const ToolRun run = RunTool({"ramp", "--strength", strength});
+        EXPECT_EQ(run.exitCode, std::string(strength) == "1e-400" ? 1 : 0) << strength;
     }
 }
 

@@ -59,34 +59,10 @@ TEST(CliShow, TextNamesTheSourceTemperatureAndGains) {
     EXPECT_NE(run.out.find("warnings: none"), std::string::npos);
 }
 
-TEST(CliShow, AFileThatIsNoProfileFallsBackAndSaysWhy) {
-    TempFolder dir;
-    const std::string path = dir.At("not-a-profile.icm");
-    WriteFileBytes(path, std::string(300, 'x'));
-    const ToolRun run = RunTool({"show", path, "--json"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const JsonValue doc = run.Json();
-    EXPECT_EQ(doc["source"].Number(), 2);
-    EXPECT_TRUE(doc["loadFailed"].Bool());
-    EXPECT_EQ(doc["errorType"].Number(), -2);
-    EXPECT_NE(doc["errorTypeText"].String().find("no acceptable profile"), std::string::npos);
-
-    const ToolRun text = RunTool({"show", path});
-    EXPECT_NE(text.out.find("profile load failed: -2 (no acceptable profile"), std::string::npos);
-}
-
-TEST(CliShow, AMissingPathOrAFolderWithoutTheProfileIsNoFailedLoad) {
-    TempFolder dir;
-    // A name that JSON must escape comes back as it was given.
-    for (const std::string& path : {dir.At("missing \"q\" \\ \t.icm"), dir.path()}) {
-        const ToolRun run = RunTool({"show", path, "--json"});
-        EXPECT_EQ(run.exitCode, 0) << path;
-        const JsonValue doc = run.Json();
-        EXPECT_EQ(doc["path"].String(), path);
-        EXPECT_EQ(doc["source"].Number(), 2) << path;
-        EXPECT_EQ(doc["errorType"].Number(), 0) << path;
-        EXPECT_FALSE(doc["loadFailed"].Bool()) << path;
-    }
+TEST(CliShow, ADefaultsRunCarriesNoErrorAndNoFolder) {
+    const JsonValue doc = RunTool({"show", "--json"}).Json();
+    EXPECT_TRUE(doc["error"].IsNull());
+    EXPECT_TRUE(doc["folder"].IsNull());
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 # The ambrel tool end to end, and the installed package as a host uses it.
 if(TARGET ambrel_tool)
   file(GLOB AMBREL_CLI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-  # The tool's own formulas are tested where they live, beside the end-to-end runs.
+  # The tool's spectral-locus table is tested where it lives, beside the
+  # end-to-end runs; Little CMS reads the profiles the tool exports.
   add_executable(ambrel_cli_tests ${AMBREL_CLI_TEST_SOURCES}
-    ${PROJECT_SOURCE_DIR}/tools/ambrel/loci.cpp ${PROJECT_SOURCE_DIR}/tools/ambrel/preset_gains.cpp)
+    ${PROJECT_SOURCE_DIR}/tools/ambrel/spectral_locus.cpp)
   target_include_directories(ambrel_cli_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/ambrel)
-  target_link_libraries(ambrel_cli_tests PRIVATE ambrel_test_support GTest::gtest GTest::gtest_main)
+  target_link_libraries(ambrel_cli_tests PRIVATE ambrel_test_support ambrel_lcms2
+    GTest::gtest GTest::gtest_main)
   target_compile_definitions(ambrel_cli_tests PRIVATE
-    AMBREL_TOOL_PATH_VALUE="$<TARGET_FILE:ambrel_tool>")
+    AMBREL_TOOL_PATH_VALUE="$<TARGET_FILE:ambrel_tool>"
+    AMBREL_PROJECT_VERSION_VALUE="${PROJECT_VERSION}"
+    AMBREL_LCMS2_VERSION_VALUE="${AMBREL_LCMS2_VERSION}"
+    AMBREL_COMPLETION_PATH_VALUE="${PROJECT_SOURCE_DIR}/tools/ambrel/completion/ambrel")
   add_dependencies(ambrel_cli_tests ambrel_tool)
   # Fontconfig keeps its caches to the end of the process; under LeakSanitizer
   # the tool's plots would otherwise fail on memory that is not the tool's.

@@ -22,11 +22,18 @@ std::vector<std::string> ToolRun::ErrLines() const {
     return lines;
 }
 
+const char* ToolPath() { return AMBREL_TOOL_PATH_VALUE; }
+
 ToolRun RunTool(const std::vector<std::string>& args) {
-    TempFolder capture;
-    const std::string outPath = capture.At("out"), errPath = capture.At("err");
     std::vector<std::string> argv = {AMBREL_TOOL_PATH_VALUE};
     argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv);
+}
+
+ToolRun RunProgram(const std::vector<std::string>& programArgv) {
+    TempFolder capture;
+    const std::string outPath = capture.At("out"), errPath = capture.At("err");
+    std::vector<std::string> argv = programArgv;
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
@@ -39,9 +46,9 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start the ambrel tool");
+    if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     ToolRun run;

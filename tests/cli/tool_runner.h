@@ -21,6 +21,9 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::vector<std::string>& args);
+// Any program, looked up in PATH; argv[0] names it.
+ToolRun RunProgram(const std::vector<std::string>& argv);
+const char* ToolPath();
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

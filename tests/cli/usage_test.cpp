@@ -2,6 +2,8 @@
 // output) and the help of every subcommand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/tool_runner.h"
 
 namespace ambrel_cli_test {
@@ -21,7 +23,10 @@ TEST(CliUsage, MistakesExitWithTwoAndOneLineOfReason) {
         {{"show", "--plot", "picture.jpg"}, "must end in .png or .svg"},
         {{"ramp"}, "exactly one of"},
         {{"ramp", "--strength", "1", "--boost-warm"}, "exactly one of"},
-        {{"ramp", "--strength", "warm"}, "strength 'warm' is not a number"},
+        {{"ramp", "--strength", "warm"}, "strength 'warm' is not a finite number"},
+        {{"ramp", "--strength", "inf", "--json"}, "strength 'inf' is not a finite number"},
+        {{"show", "--diagram", "uv"}, "--diagram needs --plot"},
+        {{"show", "--plot", "a.png", "--diagram", "lab"}, "neither xy nor uv"},
         {{"ramp", "--strength"}, "needs a value"},
         {{"ramp", "--boost-warm", "--csv", "--json"}, "exclude each other"},
         {{"ramp", "--preset", "soft"}, "preset mode 'soft' is not a whole number"},
@@ -29,19 +34,28 @@ TEST(CliUsage, MistakesExitWithTwoAndOneLineOfReason) {
         {{"preset", "99999999999"}, "not a whole number"},
         {{"reset", "now"}, "unexpected argument 'now'"},
         {{"check-profile"}, "missing FILE"},
+        {{"--version", "now"}, "unexpected argument 'now'"},
+        {{"ramp", "--boost-warm", "--export-icc="}, "--export-icc needs a file name"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args);
         const std::string name = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(run.exitCode, 2) << name << " " << c.reason;
-        EXPECT_EQ(run.out, "") << name;
+        // A --json caller still gets a document; everyone else nothing on standard output.
+        if (std::find(c.args.begin(), c.args.end(), "--json") == c.args.end()) {
+            EXPECT_EQ(run.out, "") << name;
+        } else {
+            const JsonValue doc = run.Json();
+            EXPECT_EQ(doc["error"]["kind"].String(), "usage") << name;
+            EXPECT_NE(doc["error"]["message"].String().find(c.reason), std::string::npos) << name;
+        }
         ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     }
 }
 
 TEST(CliUsage, EveryCommandHasHelp) {
-    for (const char* command : {"show", "ramp", "preset", "reset", "check-profile"}) {
+    for (const char* command : {"show", "ramp", "preset", "reset", "check-profile", "--version"}) {
         const ToolRun run = RunTool({command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << command;
         EXPECT_EQ(run.out.rfind(std::string("usage: ambrel ") + command, 0), 0u) << run.out;

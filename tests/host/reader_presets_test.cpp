@@ -296,6 +296,45 @@ TEST_F(ReaderPresets, RefusedSettingsReadGivesMinusElevenWithTheRecordUpdated) {
     ExpectBalanced();
 }
 
+TEST_F(ReaderPresets, PresetsWithoutUsableGainsAreRefusedAndNothingIsSent) {
+    // Their ramp would read index 0 in every plane: a black screen sent as a
+    // success. Each case spoils what its mode computes from.
+    const double nan = std::nan("");
+    struct Case {
+        int32_t mode;
+        size_t at;  // the double that is spoiled
+        double value;
+    };
+    const Case cases[] = {
+        {0, offset::neutralGains + 8, 0.0},  {0, offset::neutralGains, nan},
+        {0, offset::neutralGains + 16, -1.0}, {1, offset::greenXYZ + 8, 0.0},
+        {1, offset::whiteXYZ, nan},          {2, offset::blueXYZ + 16, INFINITY},
+        {-3, offset::redXYZ + 8, -0.2},
+    };
+    for (const Case& k : cases) {
+        RecordBuffer r;
+        FillRecord(r);
+        WriteDouble(r.context(), k.at, k.value);
+        const std::vector<unsigned char> before = RecordBytes(r.context());
+        EXPECT_EQ(lib().Setting(r.context(), k.mode), -1) << k.mode << " at " << k.at;
+        EXPECT_EQ(RecordBytes(r.context()), before) << k.mode << " at " << k.at;
+    }
+    // A small triangle around (0.62, 0.33) holds neither reading target nor
+    // the panel white the solver falls back to: the solved gains are NaN.
+    RecordBuffer r;
+    FillRecord(r);
+    WriteTriple(r.context(), offset::redXYZ, 0.64 / 0.33 * 0.2, 0.2, 0.03 / 0.33 * 0.2);
+    WriteTriple(r.context(), offset::greenXYZ, 0.60 / 0.37 * 0.7, 0.7, 0.03 / 0.37 * 0.7);
+    WriteTriple(r.context(), offset::blueXYZ, 0.62 / 0.30 * 0.1, 0.1, 0.08 / 0.30 * 0.1);
+    const std::vector<unsigned char> before = RecordBytes(r.context());
+    for (int32_t mode : {1, 2}) EXPECT_EQ(lib().Setting(r.context(), mode), -1) << mode;
+    EXPECT_EQ(RecordBytes(r.context()), before);
+
+    EXPECT_TRUE(server.calls.empty());
+    EXPECT_EQ(server.objectsCreated, 0);
+    ExpectBalanced();
+}
+
 TEST_F(ReaderPresets, NullContextIsRefusedAndNothingIsSent) {
     for (int32_t mode : {0, 1, 2}) EXPECT_EQ(lib().Setting(nullptr, mode), -1) << mode;
     EXPECT_TRUE(server.calls.empty());

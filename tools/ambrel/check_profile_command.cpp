@@ -1,10 +1,9 @@
 // ambrel check-profile: what the library's profile reader makes of a file.
-// No export offers validation, so this command alone uses the library's
-// internal reader and loader (built into the tool, never its exports).
+// No export offers validation; the reader is the library's own, built into
+// the tool (never its exports).
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,8 @@
 #include "json_writer.h"
 #include "result_words.h"
 
-#include "icc/icc_profile.h"
-#include "profile/profile_loader.h"
-#include "icc/vcgt_tag.h"
+#include "icc/icc_types.h"
+#include "profile_findings.h"
 
 namespace ambrel_tool {
 namespace {
@@ -33,120 +31,20 @@ const char kCheckProfileHelp[] =
     "Exit codes: 0 the library would load the profile, 1 it would not (or the file cannot\n"
     "be read), 2 usage error.\n";
 
-const char* const kUsedTags[] = {"vcgt", "rXYZ", "gXYZ", "bXYZ", "wtpt"};
-
-// Four characters when they are all printable, else the number in hex.
-std::string SignatureText(uint32_t sig) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = static_cast<char>((sig >> shift) & 0xFF);
-        if (c < 0x20 || c >= 0x7F) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(sig));
-            return hex;
-        }
-        text += c;
+// Empty when path names a regular file, else the reason in words.
+std::string WhyNotAProfileFile(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return "'" + path + "' names no file or folder";
+    if (S_ISDIR(info.st_mode)) {
+        return "'" + path + "' is a folder; check-profile reads one profile file";
     }
-    return text;
-}
-
-const char* StatusText(int status) {
-    switch (status) {
-        case 0: return "OK: accepted";
-        case 1: return "Warning: accepted";
-        case 2: return "NonCompliant: refused (the load gives -2)";
-        case 3: return "CriticalError: no profile (the load gives -2)";
-        default: return "no status";
-    }
-}
-
-std::vector<std::string> ReportLines(const std::string& report) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char c : report) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
+    if (!S_ISREG(info.st_mode)) return "'" + path + "' is not a regular file";
+    return std::string();
 }
 
 double Fixed(int32_t value) { return static_cast<double>(ambrel::icFtoD(value)); }
 
-struct TagFinding {
-    std::string name;
-    bool present = false;
-    std::string type;
-    bool usable = false;      // of the type the library expects under this signature
-    uint32_t gammaType = 0;   // vcgt only
-    ColorRamp ramp{};         // vcgt only
-    XYZ stored{};             // XYZ-type tags: the first number, as stored
-};
-
-struct ProfileFindings {
-    int status = -1;
-    std::vector<std::string> report;
-    bool hasHeader = false;
-    ambrel::icHeader header{};
-    std::vector<TagFinding> tags;
-    int32_t loadResult = 0;
-    DisplayColorContext loaded{};
-};
-
-ProfileFindings Examine(const std::string& path) {
-    ProfileFindings f;
-    std::string report;
-    ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
-    std::unique_ptr<ambrel::CIccProfile> profile(
-        ambrel::ValidateIccProfile(path.c_str(), report, status));
-    f.status = static_cast<int>(status);
-    f.report = ReportLines(report);
-    if (profile) {
-        f.hasHeader = true;
-        f.header = profile->m_Header;
-        for (const char* name : kUsedTags) {
-            TagFinding t;
-            t.name = name;
-            ambrel::CIccTag* tag = profile->FindTag(ambrel::icGetSigVal(name));
-            if (tag != nullptr) {
-                t.present = true;
-                const uint32_t type = static_cast<uint32_t>(tag->GetType());
-                t.type = SignatureText(type);
-                if (t.name == "vcgt") {
-                    const auto* vcgt = dynamic_cast<const ambrel::CIccTagVcgt*>(tag);
-                    t.usable = vcgt != nullptr;
-                    if (vcgt != nullptr) {
-                        t.gammaType = static_cast<uint32_t>(vcgt->m_nReserved);
-                        for (int p = 0; p < AMBREL_RAMP_PLANES; ++p) {
-                            for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
-                                t.ramp.plane[p][i] = vcgt->m_Table[p][i];
-                            }
-                        }
-                    }
-                } else {
-                    // An XYZ-type tag with no number counts as absent too.
-                    const auto* xyz = dynamic_cast<const ambrel::CIccTagXYZ*>(tag);
-                    t.usable = xyz != nullptr && xyz->GetSize() > 0;
-                    if (t.usable) {
-                        const ambrel::icXYZNumber& n = xyz->m_XYZ[0];
-                        t.stored = {Fixed(n.X), Fixed(n.Y), Fixed(n.Z)};
-                    }
-                }
-            }
-            f.tags.push_back(t);
-        }
-    }
-    f.loadResult = ambrel::LoadPanelProfile(path.c_str(), f.loaded);
-    return f;
-}
-
-bool IsMaker(uint32_t sig) { return sig == ambrel::icGetSigVal("QALU"); }
-
-void WriteJson(const std::string& path, const ProfileFindings& f) {
+void WriteJson(const std::string& path, const ProfileFindings& f, const std::string& refusal) {
     JsonWriter out;
     out.BeginObject();
     out.String("command", "check-profile");
@@ -154,7 +52,7 @@ void WriteJson(const std::string& path, const ProfileFindings& f) {
     out.String("path", path);
     out.BeginObject("validation");
     out.Integer("status", f.status);
-    out.String("statusText", StatusText(f.status));
+    out.String("statusText", ValidationStatusText(f.status));
     out.StringList("report", f.report);
     out.EndObject();
     if (f.hasHeader) {
@@ -162,9 +60,9 @@ void WriteJson(const std::string& path, const ProfileFindings& f) {
         out.BeginObject("header");
         out.Integer("size", h.size);
         out.String("manufacturer", SignatureText(h.manufacturer));
-        out.Bool("manufacturerIsMaker", IsMaker(h.manufacturer));
+        out.Bool("manufacturerIsMaker", IsMakerSignature(h.manufacturer));
         out.String("creator", SignatureText(h.creator));
-        out.Bool("creatorIsMaker", IsMaker(h.creator));
+        out.Bool("creatorIsMaker", IsMakerSignature(h.creator));
         out.String("model", SignatureText(h.model));
         out.String("deviceClass", SignatureText(h.deviceClass));
         out.String("colorSpace", SignatureText(h.colorSpace));
@@ -208,21 +106,26 @@ void WriteJson(const std::string& path, const ProfileFindings& f) {
     } else {
         out.Null("characterisation");
     }
+    if (refusal.empty()) {
+        out.Null("error");
+    } else {
+        WriteErrorJson(out, {"profile", refusal});
+    }
     out.EndObject();
     std::fputs(out.Text().c_str(), stdout);
 }
 
 void PrintText(const std::string& path, const ProfileFindings& f) {
     std::printf("profile: %s\n", path.c_str());
-    std::printf("validation: status %d (%s)\n", f.status, StatusText(f.status));
+    std::printf("validation: status %d (%s)\n", f.status, ValidationStatusText(f.status));
     for (const std::string& l : f.report) std::printf("  %s\n", l.c_str());
     if (f.hasHeader) {
         const ambrel::icHeader& h = f.header;
         std::printf("header:\n");
         std::printf("  manufacturer '%s' (%s)\n", SignatureText(h.manufacturer).c_str(),
-                    IsMaker(h.manufacturer) ? "the maker's" : "not 'QALU'");
+                    IsMakerSignature(h.manufacturer) ? "the maker's" : "not 'QALU'");
         std::printf("  creator      '%s' (%s)\n", SignatureText(h.creator).c_str(),
-                    IsMaker(h.creator) ? "the maker's" : "not 'QALU'");
+                    IsMakerSignature(h.creator) ? "the maker's" : "not 'QALU'");
         std::printf("  model '%s', class '%s', colour space '%s', PCS '%s', size %u\n",
                     SignatureText(h.model).c_str(), SignatureText(h.deviceClass).c_str(),
                     SignatureText(h.colorSpace).c_str(), SignatureText(h.pcs).c_str(),
@@ -276,20 +179,32 @@ int RunCheckProfile(int argc, char** argv, int first) {
     const std::string path = line.positionals[0];
     const bool json = line.Has("--json");
 
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        ReportError("check-profile", "cannot read '" + path + "': not an existing file");
+    const std::string unreadable = WhyNotAProfileFile(path);
+    if (!unreadable.empty()) {
+        if (json) {
+            JsonWriter out;
+            out.BeginObject();
+            out.String("command", "check-profile");
+            out.String("path", path);
+            WriteErrorJson(out, {"path", unreadable});
+            out.EndObject();
+            std::fputs(out.Text().c_str(), stdout);
+        }
+        ReportError("check-profile", unreadable);
         return kExitFailed;
     }
-    const ProfileFindings findings = Examine(path);
+    const ProfileFindings findings = ExamineProfile(path);
+    const std::string refusal =
+        findings.loadResult == 0 ? std::string()
+                                 : "the library would not load '" + path + "': " +
+                                       RefusalDetail(findings);
     if (json) {
-        WriteJson(path, findings);
+        WriteJson(path, findings, refusal);
     } else {
         PrintText(path, findings);
     }
-    if (findings.loadResult != 0) {
-        ReportError("check-profile", "the library would not load this profile: " +
-                                         std::string(LoadResultText(findings.loadResult)));
+    if (!refusal.empty()) {
+        ReportError("check-profile", refusal);
         return kExitFailed;
     }
     return kExitSuccess;

@@ -67,8 +67,10 @@ double ParseNumber(const std::string& text, const char* what) {
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == nullptr || *end != '\0' || errno == ERANGE || std::isnan(value)) {
-        throw UsageError(std::string(what) + " '" + text + "' is not a number");
+    // Infinities, NaN and what overflows a double are no numbers to compute
+    // with; a value that underflows is still a (tiny) finite number.
+    if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value)) {
+        throw UsageError(std::string(what) + " '" + text + "' is not a finite number");
     }
     return value;
 }

@@ -8,5 +8,6 @@ int RunRamp(int argc, char** argv, int first);
 int RunPreset(int argc, char** argv, int first);
 int RunReset(int argc, char** argv, int first);
 int RunCheckProfile(int argc, char** argv, int first);
+int RunVersion(int argc, char** argv, int first);
 
 }  // namespace ambrel_tool

@@ -8,14 +8,11 @@ namespace ambrel_tool {
 
 void PrintSource(const ContextSession& session) {
     std::printf("source: %d (%s)\n", session.source(), SourceText(session.source()));
-    if (session.LoadFailed()) {
-        std::printf("profile load failed: %d (%s)\n", session.errorType(),
-                    LoadResultText(session.errorType()));
-    }
+    PrintFolderSearch(session.folder());
 }
 
-void WriteSourceJson(JsonWriter& json, const std::string& path, const ContextSession& session) {
-    json.String("path", path);
+void WriteSourceJson(JsonWriter& json, const ContextSession& session) {
+    json.String("path", session.path());
     json.Integer("source", session.source());
     json.String("sourceText", SourceText(session.source()));
     json.Integer("errorType", session.errorType());
@@ -23,6 +20,17 @@ void WriteSourceJson(JsonWriter& json, const std::string& path, const ContextSes
                                      ? "no profile load failed (loaded, or none was attempted)"
                                      : LoadResultText(session.errorType()));
     json.Bool("loadFailed", session.LoadFailed());
+    WriteFolderJson(json, session.folder());
+}
+
+void WriteFailureJson(const char* command, const ContextSession& session, const Failure& failure) {
+    JsonWriter out;
+    out.BeginObject();
+    out.String("command", command);
+    WriteSourceJson(out, session);
+    WriteErrorJson(out, failure);
+    out.EndObject();
+    std::fputs(out.Text().c_str(), stdout);
 }
 
 void PrintWarnings(int32_t flags) {

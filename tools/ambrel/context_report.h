@@ -12,7 +12,10 @@
 namespace ambrel_tool {
 
 void PrintSource(const ContextSession& session);
-void WriteSourceJson(JsonWriter& json, const std::string& path, const ContextSession& session);
+void WriteSourceJson(JsonWriter& json, const ContextSession& session);
+// A whole --json document for a command that failed: where the context came
+// from and the error.
+void WriteFailureJson(const char* command, const ContextSession& session, const Failure& failure);
 
 void PrintWarnings(int32_t flags);
 void WriteWarningsJson(JsonWriter& json, int32_t flags);

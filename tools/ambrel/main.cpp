@@ -1,6 +1,6 @@
-// ambrel: a command-line host of the library. Like any host it includes only
-// ambrel/ambrel.h, links libambrel.so and reads the record by its fields;
-// check-profile alone reaches the profile reader, which no export offers.
+// ambrel: a command-line host of the library. Like any host it reaches the
+// record only through ambrel/ambrel.h and the exports of libambrel.so; for
+// what no export offers it links the library's engine and profile reader.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -8,6 +8,8 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "json_writer.h"
+#include "path_report.h"
 
 namespace {
 
@@ -20,9 +22,11 @@ const char kUsage[] =
     "  preset MODE [PATH]          apply a reading preset (Ambrel_Setting)\n"
     "  reset                       put the identity ramp back (Ambrel_ResetAll)\n"
     "  check-profile FILE          what the library's reader makes of a profile\n"
+    "  --version                   the versions of the tool, the library and Little CMS\n"
     "\n"
     "'ambrel COMMAND --help' describes each. Exit codes: 0 success, 1 refused or failed,\n"
-    "2 usage error (the reason on standard error, one line).\n";
+    "2 usage error (the reason on standard error, one line; with --json also as a JSON\n"
+    "document on standard output).\n";
 
 struct Command {
     const char* name;
@@ -35,7 +39,26 @@ const Command kCommands[] = {
     {"preset", ambrel_tool::RunPreset},
     {"reset", ambrel_tool::RunReset},
     {"check-profile", ambrel_tool::RunCheckProfile},
+    {"--version", ambrel_tool::RunVersion},
 };
+
+// A usage error still gives a --json caller a document to parse.
+bool AsksForJson(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--json") == 0) return true;
+    }
+    return false;
+}
+
+void PrintErrorJson(const char* command, const char* kind, const std::string& message) {
+    ambrel_tool::JsonWriter out;
+    out.BeginObject();
+    out.String("command", command);
+    ambrel_tool::WriteErrorJson(out, {kind, message});
+    out.EndObject();
+    std::fputs(out.Text().c_str(), stdout);
+}
 
 }  // namespace
 
@@ -54,10 +77,12 @@ int main(int argc, char** argv) {
         try {
             return command.run(argc, argv, 2);
         } catch (const ambrel_tool::UsageError& e) {
+            if (AsksForJson(argc, argv)) PrintErrorJson(command.name, "usage", e.what());
             std::fprintf(stderr, "ambrel %s: %s (see 'ambrel %s --help')\n", command.name, e.what(),
                          command.name);
             return ambrel_tool::kExitUsage;
         } catch (const std::exception& e) {
+            if (AsksForJson(argc, argv)) PrintErrorJson(command.name, "failed", e.what());
             std::fprintf(stderr, "ambrel %s: %s\n", command.name, e.what());
             return ambrel_tool::kExitFailed;
         }

@@ -10,6 +10,8 @@
 namespace ambrel_tool {
 
 enum class PlotFormat { kPng, kSvg };
+// CIE 1931 x, y, or CIE 1976 UCS u', v'.
+enum class DiagramKind { kXy, kUv };
 
 // Pixels for PNG, points for SVG.
 constexpr int kRampPlotWidth = 800;
@@ -19,6 +21,8 @@ constexpr int kChromaticityPlotHeight = 720;
 
 // ".png" or ".svg", in any case; anything else is a usage error.
 PlotFormat PlotFormatOf(const std::string& path);
+// "xy" or "uv"; anything else is a usage error.
+DiagramKind DiagramKindOf(const std::string& name);
 
 struct LabelledPoint {
     std::string label;
@@ -26,6 +30,7 @@ struct LabelledPoint {
 };
 
 struct ChromaticityPicture {
+    DiagramKind diagram = DiagramKind::kXy;
     std::string title;
     Chromaticity red, green, blue, white;
     std::vector<LabelledPoint> targets;

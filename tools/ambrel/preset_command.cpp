@@ -9,6 +9,8 @@
 #include "context_session.h"
 #include "json_writer.h"
 #include "result_words.h"
+#include "solved_targets.h"
+#include "api/reader_presets.h"
 
 namespace ambrel_tool {
 namespace {
@@ -25,7 +27,8 @@ const char kPresetHelp[] =
     "  --json  one JSON document on standard output\n"
     "\n"
     "Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
-    "Exit codes: 0 sent, 1 not sent (the result code is given in words), 2 usage error.\n";
+    "Exit codes: 0 sent; 1 not sent (the result code is given in words), or PATH gave no\n"
+    "usable profile (then nothing is sent; the reason on standard error); 2 usage error.\n";
 
 const char kResetHelp[] =
     "usage: ambrel reset [--json]\n"
@@ -35,8 +38,6 @@ const char kResetHelp[] =
     "  --json  one JSON document on standard output\n"
     "\n"
     "Exit codes: 0 sent, 1 not sent (the result code is given in words), 2 usage error.\n";
-
-const int kPresetLevels[] = {0, -10, -25};
 
 }  // namespace
 
@@ -55,14 +56,37 @@ int RunPreset(int argc, char** argv, int first) {
     ConsoleCapture capture;
     ContextSession session(path);
     DisplayColorContext* c = session.context();
-    if (c == nullptr) {
-        capture.Finish();
-        ReportError("preset", "no context could be opened");
+    if (!session.failure().empty()) {
+        // A preset for a panel the PATH did not characterise is not sent.
+        const std::vector<std::string> console = capture.Finish();
+        if (json) {
+            WriteFailureJson("preset", session, session.failure());
+        } else {
+            PrintConsoleLines(console);
+        }
+        ReportError("preset", session.failure().message + "; nothing was sent");
         return kExitFailed;
     }
+    // The library refuses a preset whose gains a ramp cannot be built from and
+    // sends nothing.
     const int32_t result = Ambrel_Setting(c, mode);
+    if (result == AMBREL_REFUSED) {
+        const Failure unusable = {"refused", std::string("the ") + PresetName(mode) +
+                                                 " preset's gains are not all finite and positive "
+                                                 "for this colorimetry; nothing was sent"};
+        const std::vector<std::string> console = capture.Finish();
+        if (json) {
+            WriteFailureJson("preset", session, unusable);
+        } else {
+            PrintConsoleLines(console);
+        }
+        ReportError("preset", unusable.message);
+        return kExitFailed;
+    }
     const std::vector<std::string> console = capture.Finish();
-    const int presetIndex = mode == 0 ? 0 : (mode == 1 ? 1 : 2);
+    const int32_t level =
+        mode == 0 ? ambrel::kNeutralLevel
+                  : (mode == 1 ? ambrel::kMildReaderLevel : ambrel::kStrongReaderLevel);
     // The record holds the new values whether or not the driver took them.
     const GainTriple gains =
         mode == 0 ? c->neutralGains : (mode == 1 ? c->mildReaderGains : c->strongReaderGains);
@@ -71,23 +95,26 @@ int RunPreset(int argc, char** argv, int first) {
         JsonWriter out;
         out.BeginObject();
         out.String("command", "preset");
-        WriteSourceJson(out, path, session);
+        WriteSourceJson(out, session);
         out.Integer("mode", mode);
         out.String("name", PresetName(mode));
-        out.Integer("level", kPresetLevels[presetIndex]);
+        out.Integer("level", level);
         out.Integer("result", result);
         out.String("resultText", SendResultText(result));
         out.Bool("sent", result == AMBREL_OK);
         out.Gains("gains", gains);
         out.StringList("console", console);
         out.Ramp("outputRamp", c->outputRamp);
+        WriteErrorJson(out, result == AMBREL_OK ? Failure{}
+                                                : Failure{"driver", std::to_string(result) + ": " +
+                                                                        SendResultText(result)});
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {
         PrintConsoleLines(console);
         PrintSource(session);
         std::printf("preset %s (mode %d), level %d\n", PresetName(mode), mode,
-                    kPresetLevels[presetIndex]);
+                    level);
         std::printf("gains (red, green, blue): %.6f  %.6f  %.6f\n", gains.red, gains.green,
                     gains.blue);
         std::printf("result: %d (%s)\n", result, SendResultText(result));
@@ -118,6 +145,9 @@ int RunReset(int argc, char** argv, int first) {
         out.String("resultText", SendResultText(result));
         out.Bool("sent", result == AMBREL_OK);
         out.StringList("console", console);
+        WriteErrorJson(out, result == AMBREL_OK ? Failure{}
+                                                : Failure{"driver", std::to_string(result) + ": " +
+                                                                        SendResultText(result)});
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {

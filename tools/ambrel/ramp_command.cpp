@@ -1,4 +1,5 @@
 // ambrel ramp: the ramp the library computes, as a table, CSV, JSON or a plot.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -9,14 +10,16 @@
 #include "context_session.h"
 #include "json_writer.h"
 #include "plot_cairo.h"
-#include "preset_gains.h"
+#include "icc_export.h"
+#include "result_words.h"
+#include "solved_targets.h"
 
 namespace ambrel_tool {
 namespace {
 
 const char kRampHelp[] =
     "usage: ambrel ramp [PATH] (--strength S | --boost-warm | --boost-neutral | --preset MODE)\n"
-    "                   [--absolute] [--csv | --json] [--plot FILE]\n"
+    "                   [--absolute] [--csv | --json] [--plot FILE] [--export-icc FILE]\n"
     "\n"
     "Computes a ramp from the panel's own baseRamp without sending anything to the display\n"
     "and prints its 256 levels.\n"
@@ -28,17 +31,23 @@ const char kRampHelp[] =
     "  --boost-warm     CCTAPI command 3: a warm white brightened by 5 %\n"
     "  --boost-neutral  CCTAPI command 4: the neutral white brightened by 10 %\n"
     "  --preset MODE    a reading preset's ramp: neutral (0), mild (1), strong (2 or any other\n"
-    "                   number); the gains are computed by the tool as the library's presets\n"
-    "                   solve them (ambrel preset sends one)\n"
+    "                   number), computed by the library's own preset code without sending it\n"
+    "                   (ambrel preset sends one)\n"
     "  --absolute       prepare the gains for the absolute targets first (CCTAPI command 1)\n"
     "  --csv            level,red,green,blue lines only (library lines go to standard error)\n"
     "  --plot FILE      write the three output curves over baseRamp (PNG or SVG by the\n"
     "                   extension, 800 x 600)\n"
+    "  --export-icc FILE\n"
+    "                   write the panel as an ICC display profile (primaries and white from\n"
+    "                   the context, gamma 2.2) whose 'vcgt' holds the ramp: assign it to the\n"
+    "                   display (colormgr device-add-profile, or the desktop's colour\n"
+    "                   settings) and a colour-managed desktop puts the ramp on the screen\n"
     "  --json           one JSON document on standard output\n"
     "\n"
     "Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
-    "Exit codes: 0 computed, 1 refused by the library (for example a strength out of range),\n"
-    "no context, or the plot could not be written, 2 usage error.\n";
+    "Exit codes: 0 computed; 1 PATH gave no usable profile (the reason on standard error),\n"
+    "the library refused (a strength outside 0.5..1.5, or gains it cannot use), or the plot\n"
+    "or profile could not be written; 2 usage error (a strength that is not a finite number).\n";
 
 struct RampRequest {
     std::string operation;  // "strength", "boost-warm", "boost-neutral" or "preset"
@@ -74,10 +83,39 @@ RampRequest RequestOf(const CommandLine& line) {
 }
 
 int CommandOf(const std::string& operation) {
-    if (operation == "strength") return 2;
-    if (operation == "boost-warm") return 3;
-    if (operation == "boost-neutral") return 4;
+    if (operation == "strength") return AMBREL_COMMAND_BLEND_RAMP;
+    if (operation == "boost-warm") return AMBREL_COMMAND_BOOSTED_WARM;
+    if (operation == "boost-neutral") return AMBREL_COMMAND_BOOSTED_NEUTRAL;
     return -1;
+}
+
+// What the ramp is, in a few words: the profile's 'desc'.
+std::string RampDescription(const ContextSession& session, const RampRequest& request,
+                            const std::string& strengthText, bool absolute) {
+    std::string panel = "built-in sRGB defaults";
+    if (session.source() != AMBREL_SOURCE_DEFAULTS) {
+        std::string name = session.path();
+        if (session.source() == AMBREL_SOURCE_FOLDER && !session.folder().baseName.empty()) {
+            name = session.folder().baseName;
+        }
+        const size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos) name = name.substr(slash + 1);
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+        panel = name;
+    }
+    std::string ramp;
+    if (request.operation == "strength") {
+        const char* side = request.strength < 1.0 ? "warm" : (request.strength > 1.0 ? "cool" : "neutral");
+        ramp = std::string(side) + " " + strengthText;
+    } else if (request.operation == "boost-warm") {
+        ramp = "warm, brightened 5 %";
+    } else if (request.operation == "boost-neutral") {
+        ramp = "neutral, brightened 10 %";
+    } else {
+        ramp = std::string(PresetName(request.presetMode)) + " reading preset";
+    }
+    return panel + ", " + ramp + (absolute ? ", absolute targets" : "");
 }
 
 void PrintTable(const ColorRamp& ramp, bool csv) {
@@ -94,8 +132,8 @@ int RunRamp(int argc, char** argv, int first) {
     const CommandLine line = ParseCommandLine(
         argc, argv, first,
         {{"--json", false}, {"--csv", false}, {"--absolute", false}, {"--plot", true},
-         {"--strength", true}, {"--boost-warm", false}, {"--boost-neutral", false},
-         {"--preset", true}});
+         {"--export-icc", true}, {"--strength", true}, {"--boost-warm", false},
+         {"--boost-neutral", false}, {"--preset", true}});
     if (line.Has("--help")) {
         std::fputs(kRampHelp, stdout);
         return kExitSuccess;
@@ -109,65 +147,95 @@ int RunRamp(int argc, char** argv, int first) {
     const std::string path = line.positionals.empty() ? std::string() : line.positionals[0];
     const std::string plotPath = line.Has("--plot") ? line.Value("--plot") : std::string();
     if (!plotPath.empty()) PlotFormatOf(plotPath);
+    const std::string iccPath = line.Has("--export-icc") ? line.Value("--export-icc") : std::string();
+    if (line.Has("--export-icc") && iccPath.empty()) throw UsageError("--export-icc needs a file name");
+    const std::string strengthText = line.Has("--strength") ? line.Value("--strength") : std::string();
 
     ConsoleCapture capture;
     ContextSession session(path);
     DisplayColorContext* c = session.context();
-    if (c == nullptr) {
-        capture.Finish();
-        ReportError("ramp", "no context could be opened");
-        return kExitFailed;
-    }
-    int32_t prepared = 0;
-    if (absolute) {
-        c->absoluteTargets = 1;
-        prepared = CCTAPI(1, c);
-    }
+    Failure failure = session.failure();
     const int command = CommandOf(request.operation);
-    int32_t result = 0;
-    PresetRamp preset{};
-    if (command > 0) {
-        if (command == 2) c->strength = request.strength;
-        result = CCTAPI(command, c);
-    } else {
-        preset = ComputePresetRamp(*c, request.presetMode);
-        c->outputRamp = preset.ramp;
-    }
-    const int32_t flags = c->statusFlags | (preset.targetOutsideGamut ? TargetOutsideGamut : 0);
-    const std::vector<std::string> console = capture.Finish();
-
-    std::string failure;
-    if (prepared != 0) {
-        failure = "CCTAPI command 1 refused the colorimetry (a component is not positive)";
-    } else if (result != 0) {
-        failure = command == 2 ? "CCTAPI command 2 refused strength " + line.Value("--strength") +
+    int32_t prepared = AMBREL_OK;
+    int32_t result = AMBREL_OK;
+    PresetRamp preset;
+    std::vector<std::string> console;
+    if (failure.empty()) {
+        if (absolute) {
+            c->absoluteTargets = 1;
+            prepared = CCTAPI(AMBREL_COMMAND_PREPARE_GAINS, c);
+        }
+        if (prepared != AMBREL_OK) {
+            failure = {"refused", "the library refuses this colorimetry: CCTAPI command 1 gave " +
+                                      std::to_string(prepared) + " (" + kRefusedColorimetry + ")"};
+        } else if (command > 0) {
+            if (command == AMBREL_COMMAND_BLEND_RAMP) c->strength = request.strength;
+            result = CCTAPI(command, c);
+            if (result != AMBREL_OK) {
+                const bool inRange = request.strength >= 0.5 && request.strength <= 1.5;
+                failure = {"refused",
+                           command == AMBREL_COMMAND_BLEND_RAMP && !inRange
+                               ? "CCTAPI command 2 refused strength " + strengthText +
                                      " (it must lie in 0.5..1.5); no ramp was computed"
                                : "CCTAPI command " + std::to_string(command) + " gave " +
-                                     std::to_string(result);
+                                     std::to_string(result) + ": " + kUnusableGains};
+            }
+        } else {
+            preset = ComputePresetRamp(*c, request.presetMode);
+            // Ambrel_Setting refuses such a preset and sends nothing.
+            if (preset.refused) {
+                failure = {"refused", std::string("the ") + PresetName(preset.mode) +
+                                          " preset's gains are not all finite and positive for "
+                                          "this colorimetry"};
+            }
+        }
     }
+    console = capture.Finish();
+    console.insert(console.end(), preset.console.begin(), preset.console.end());
+    if (!failure.empty()) {
+        // No CSV follows, so the library's lines may go to standard output
+        // and standard error keeps the one line of the failure.
+        if (json) {
+            WriteFailureJson("ramp", session, failure);
+        } else {
+            PrintConsoleLines(console);
+        }
+        ReportError("ramp", failure.message);
+        return kExitFailed;
+    }
+    const ColorRamp& output = command > 0 ? c->outputRamp : preset.ramp;
+    const int32_t flags = command > 0 ? c->statusFlags
+                                      : (preset.targetOutsideGamut ? TargetOutsideGamut : 0);
+
     std::string plotError;
-    if (failure.empty() && !plotPath.empty()) {
+    if (!plotPath.empty()) {
         std::string title = "ambrel ramp " + request.operation;
-        if (command == 2) title += " " + line.Value("--strength");
+        if (command == AMBREL_COMMAND_BLEND_RAMP) title += " " + strengthText;
         if (command < 0) title += std::string(" ") + PresetName(request.presetMode);
         if (absolute) title += ", absolute targets";
-        plotError = WriteRampPlot(plotPath, title, c->baseRamp, c->outputRamp);
+        plotError = WriteRampPlot(plotPath, title, c->baseRamp, output);
     }
+    const std::string description = RampDescription(session, request, strengthText, absolute);
+    std::string iccError;
+    if (!iccPath.empty()) iccError = ExportDisplayProfile(iccPath, *c, output, description);
+    Failure written;
+    if (!plotError.empty()) written = {"plot", plotError};
+    if (!iccError.empty()) written = {"export", iccError};
 
     if (json) {
         JsonWriter out;
         out.BeginObject();
         out.String("command", "ramp");
-        WriteSourceJson(out, path, session);
+        WriteSourceJson(out, session);
         out.String("operation", request.operation);
         if (command > 0) {
             out.Integer("cctapiCommand", command);
         } else {
             out.Null("cctapiCommand");
         }
-        if (command == 2) out.Number("strength", request.strength);
+        if (command == AMBREL_COMMAND_BLEND_RAMP) out.Number("strength", request.strength);
         out.Bool("absoluteTargets", absolute);
-        out.Integer("result", prepared != 0 ? prepared : result);
+        out.Integer("result", result);
         if (command < 0) {
             out.BeginObject("preset");
             out.Integer("mode", preset.mode);
@@ -181,47 +249,49 @@ int RunRamp(int argc, char** argv, int first) {
         WriteWarningsJson(out, flags);
         out.StringList("console", console);
         out.Ramp("baseRamp", c->baseRamp);
-        if (failure.empty()) {
-            out.Ramp("outputRamp", c->outputRamp);
-        } else {
-            out.Null("outputRamp");
-        }
-        if (plotPath.empty() || !plotError.empty() || !failure.empty()) {
+        out.Ramp("outputRamp", output);
+        if (plotPath.empty() || !plotError.empty()) {
             out.Null("plot");
         } else {
             out.String("plot", plotPath);
         }
+        if (iccPath.empty() || !iccError.empty()) {
+            out.Null("exportIcc");
+        } else {
+            out.BeginObject("exportIcc");
+            out.String("path", iccPath);
+            out.String("description", description);
+            out.EndObject();
+        }
+        WriteErrorJson(out, written);
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else if (csv) {
         for (const std::string& l : console) std::fprintf(stderr, "library: %s\n", l.c_str());
-        if (failure.empty()) PrintTable(c->outputRamp, true);
+        PrintTable(output, true);
     } else {
         PrintConsoleLines(console);
         PrintSource(session);
-        if (failure.empty()) {
-            if (command < 0) {
-                std::printf("preset %s (mode %d): target x %.6f y %.6f%s, level %d\n",
-                            PresetName(preset.mode), preset.mode, preset.target.x, preset.target.y,
-                            preset.targetOutsideGamut ? " (outside the primaries; panel white)" : "",
-                            preset.level);
-                std::printf("gains (computed by the tool; nothing sent): %.6f  %.6f  %.6f\n",
-                            preset.gains.red, preset.gains.green, preset.gains.blue);
-            } else {
-                std::printf("outputRamp of CCTAPI command %d%s\n", command,
-                            absolute ? " (absolute targets)" : "");
-            }
-            PrintWarnings(flags);
-            if (!plotPath.empty() && plotError.empty()) std::printf("plot: %s\n", plotPath.c_str());
-            PrintTable(c->outputRamp, false);
+        if (command < 0) {
+            std::printf("preset %s (mode %d): target x %.6f y %.6f%s, level %d\n",
+                        PresetName(preset.mode), preset.mode, preset.target.x, preset.target.y,
+                        preset.targetOutsideGamut ? " (outside the primaries; panel white)" : "",
+                        preset.level);
+            std::printf("gains (the library's preset code; nothing sent): %.6f  %.6f  %.6f\n",
+                        preset.gains.red, preset.gains.green, preset.gains.blue);
+        } else {
+            std::printf("outputRamp of CCTAPI command %d%s\n", command,
+                        absolute ? " (absolute targets)" : "");
         }
+        PrintWarnings(flags);
+        if (!plotPath.empty() && plotError.empty()) std::printf("plot: %s\n", plotPath.c_str());
+        if (!iccPath.empty() && iccError.empty()) {
+            std::printf("display profile: %s (\"%s\")\n", iccPath.c_str(), description.c_str());
+        }
+        PrintTable(output, false);
     }
-    if (!failure.empty()) {
-        ReportError("ramp", failure);
-        return kExitFailed;
-    }
-    if (!plotError.empty()) {
-        ReportError("ramp", plotError);
+    if (!written.empty()) {
+        ReportError("ramp", written.message);
         return kExitFailed;
     }
     return kExitSuccess;

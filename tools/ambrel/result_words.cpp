@@ -4,6 +4,13 @@
 
 namespace ambrel_tool {
 
+const char kRefusedColorimetry[] =
+    "a colorimetry component is not a finite number, or a luminance Y or a sum X + Y + Z is "
+    "not positive";
+const char kUnusableGains[] =
+    "the gains it uses are not all finite and positive (never prepared, or the colorimetry "
+    "gives none); outputRamp is left as it was";
+
 const char* SourceText(int32_t source) {
     switch (source) {
         case AMBREL_SOURCE_FOLDER: return "the panel's profile, found in the given folder";

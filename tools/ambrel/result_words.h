@@ -13,6 +13,10 @@ const char* LoadResultText(int32_t code);
 // What Ambrel_Setting's or Ambrel_ResetAll's result means.
 const char* SendResultText(int32_t code);
 
+// Why CCTAPI command 1 (and commands 2 to 4 on its gains) refuse a context.
+extern const char kRefusedColorimetry[];
+extern const char kUnusableGains[];
+
 struct WarningBit {
     int32_t bit;
     const char* name;

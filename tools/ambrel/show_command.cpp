@@ -8,15 +8,17 @@
 #include "context_report.h"
 #include "context_session.h"
 #include "json_writer.h"
-#include "loci.h"
+#include "colorimetry/cct_conversions.h"
+#include "solved_targets.h"
 #include "plot_cairo.h"
 #include "platform/preset_target.h"
+#include "result_words.h"
 
 namespace ambrel_tool {
 namespace {
 
 const char kShowHelp[] =
-    "usage: ambrel show [PATH] [--absolute] [--plot FILE] [--json]\n"
+    "usage: ambrel show [PATH] [--absolute] [--plot FILE [--diagram xy|uv]] [--json]\n"
     "\n"
     "Opens a context as a host does (Ambrel_Open) and shows what the library made of the\n"
     "panel: where the characterisation came from (and, when a profile failed to load, why),\n"
@@ -27,52 +29,21 @@ const char kShowHelp[] =
     "               built-in defaults\n"
     "  --absolute   prepare the gains for the absolute targets (5500 K, 7500 K, x 0.3127\n"
     "               y 0.329) instead of targets relative to the panel's temperature\n"
-    "  --plot FILE  write the CIE 1931 xy diagram (PNG or SVG by the extension, 1040 x 720)\n"
+    "  --plot FILE  write the chromaticity diagram (PNG or SVG by the extension, 1040 x 720)\n"
+    "  --diagram D  xy: CIE 1931 x, y (the default); uv: CIE 1976 u', v', where the\n"
+    "               targets' offsets from the loci are distances\n"
     "  --json       one JSON document on standard output\n"
     "\n"
-    "The estimated temperature and the targets are computed by the tool from the published\n"
-    "formulas; they are the nominal targets, before any move back into the primaries'\n"
-    "triangle. Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
-    "Exit codes: 0 shown (also when a profile fell back to the defaults), 1 no context or\n"
-    "the plot could not be written, 2 usage error.\n";
+    "The estimated temperature and the targets come from the library's own solver run on\n"
+    "the context's colorimetry: each target is the one the gains were solved for, after\n"
+    "any move back into the primaries' triangle. With a folder as PATH the profile base\n"
+    "name composed for this machine and the files tried are shown. Lines the library\n"
+    "prints appear as 'library: ...' (in JSON: \"console\").\n"
+    "Exit codes: 0 shown; 1 PATH gave no usable profile (it names nothing, the folder holds\n"
+    "no profile for this panel, or the profile is refused: the reason on standard error),\n"
+    "the library refused the colorimetry, or the plot could not be written; 2 usage error.\n";
 
-struct Target {
-    const char* key;
-    std::string label;
-    int32_t kelvin;  // 0 for a fixed chromaticity
-    Chromaticity xy;
-};
-
-// The target white is that of the temperature held in 4000..25000 K.
-std::string KelvinLabel(const char* kind, int32_t kelvin, const char* how) {
-    std::string label = std::string(kind) + " target " + std::to_string(kelvin) + " K";
-    const int32_t held = kelvin < 4000 ? 4000 : (kelvin > 25000 ? 25000 : kelvin);
-    std::string note = how;
-    if (held != kelvin) note += std::string(note.empty() ? "" : "; ") + "as " + std::to_string(held) + " K";
-    return note.empty() ? label : label + " (" + note + ")";
-}
-
-std::vector<Target> TargetsOf(const DisplayColorContext& c, bool absolute, int32_t estimate) {
-    std::vector<Target> targets;
-    if (absolute) {
-        targets.push_back({"warm", KelvinLabel("warm", kAbsoluteWarmKelvin, ""),
-                           kAbsoluteWarmKelvin, TargetWhite(kAbsoluteWarmKelvin)});
-        targets.push_back({"cool", KelvinLabel("cool", kAbsoluteCoolKelvin, ""),
-                           kAbsoluteCoolKelvin, TargetWhite(kAbsoluteCoolKelvin)});
-        targets.push_back({"neutral", "neutral target x 0.3127 y 0.329", 0, kAbsoluteNeutralTarget});
-    } else {
-        const int32_t warm = estimate - kRelativeOffsetKelvin;
-        const int32_t cool = estimate + kRelativeOffsetKelvin;
-        targets.push_back({"warm", KelvinLabel("warm", warm, "estimate - 1000 K"), warm,
-                           TargetWhite(warm)});
-        targets.push_back({"cool", KelvinLabel("cool", cool, "estimate + 1000 K"), cool,
-                           TargetWhite(cool)});
-        targets.push_back({"neutral", "neutral target (panel white)", 0, ChromaticityOf(c.whiteXYZ)});
-    }
-    targets.push_back({"mildReader", "mild reader preset", 0, kMildReaderTarget});
-    targets.push_back({"strongReader", "strong reader preset", 0, kStrongReaderTarget});
-    return targets;
-}
+Chromaticity ChromaticityOf(const XYZ& v) { return ambrel::ChromaticityFromXYZ(v); }
 
 void PrintColour(const char* name, const XYZ& v) {
     const Chromaticity xy = ChromaticityOf(v);
@@ -93,8 +64,9 @@ void WriteColourJson(JsonWriter& json, const char* key, const XYZ& v) {
 }  // namespace
 
 int RunShow(int argc, char** argv, int first) {
-    const CommandLine line =
-        ParseCommandLine(argc, argv, first, {{"--json", false}, {"--absolute", false}, {"--plot", true}});
+    const CommandLine line = ParseCommandLine(
+        argc, argv, first,
+        {{"--json", false}, {"--absolute", false}, {"--plot", true}, {"--diagram", true}});
     if (line.Has("--help")) {
         std::fputs(kShowHelp, stdout);
         return kExitSuccess;
@@ -105,35 +77,52 @@ int RunShow(int argc, char** argv, int first) {
     const bool absolute = line.Has("--absolute");
     const std::string plotPath = line.Has("--plot") ? line.Value("--plot") : std::string();
     if (!plotPath.empty()) PlotFormatOf(plotPath);
+    if (line.Has("--diagram") && plotPath.empty()) throw UsageError("--diagram needs --plot");
+    const DiagramKind diagram =
+        line.Has("--diagram") ? DiagramKindOf(line.Value("--diagram")) : DiagramKind::kXy;
 
     ConsoleCapture openCapture;
     ContextSession session(path);
     std::vector<std::string> console = openCapture.Finish();
     DisplayColorContext* c = session.context();
-    if (c == nullptr) {
-        ReportError("show", "no context could be opened");
+    Failure failure = session.failure();
+    int32_t prepared = AMBREL_OK;
+    if (failure.empty()) {
+        // Ambrel_Open keeps its warnings to itself; preparing the gains again
+        // with command 1 gives the same gains and reports the warnings in
+        // statusFlags.
+        if (absolute) c->absoluteTargets = 1;
+        ConsoleCapture prepareCapture;
+        prepared = CCTAPI(AMBREL_COMMAND_PREPARE_GAINS, c);
+        std::vector<std::string> prepareConsole = prepareCapture.Finish();
+        if (absolute) console.insert(console.end(), prepareConsole.begin(), prepareConsole.end());
+        if (prepared != AMBREL_OK) {
+            failure = {"refused", "the library refuses this colorimetry: CCTAPI command 1 gave " +
+                                      std::to_string(prepared) + " (" + kRefusedColorimetry +
+                                      "); no gains were prepared"};
+        }
+    }
+    if (!failure.empty()) {
+        if (json) {
+            WriteFailureJson("show", session, failure);
+        } else {
+            PrintConsoleLines(console);
+        }
+        ReportError("show", failure.message);
         return kExitFailed;
     }
-    // Ambrel_Open keeps its warnings to itself; preparing the gains again with
-    // command 1 gives the same gains and reports the warnings in statusFlags.
-    if (absolute) c->absoluteTargets = 1;
-    ConsoleCapture prepareCapture;
-    const int32_t prepared = CCTAPI(1, c);
-    std::vector<std::string> prepareConsole = prepareCapture.Finish();
-    if (absolute) console.insert(console.end(), prepareConsole.begin(), prepareConsole.end());
 
-    const CctEstimate estimate = EstimateCct(ChromaticityOf(c->whiteXYZ));
-    const std::vector<Target> targets = TargetsOf(*c, absolute, estimate.kelvin);
-
+    const SolvedTargets solved = SolveTargets(*c, absolute);
     std::string plotError;
     if (!plotPath.empty()) {
         ChromaticityPicture picture;
+        picture.diagram = diagram;
         picture.title = "ambrel show: " + (path.empty() ? std::string("built-in defaults") : path);
         picture.red = ChromaticityOf(c->redXYZ);
         picture.green = ChromaticityOf(c->greenXYZ);
         picture.blue = ChromaticityOf(c->blueXYZ);
         picture.white = ChromaticityOf(c->whiteXYZ);
-        for (const Target& t : targets) picture.targets.push_back({t.label, t.xy});
+        for (const SolvedTarget& t : solved.targets) picture.targets.push_back({t.label, t.xy});
         plotError = WriteChromaticityPlot(plotPath, picture);
     }
 
@@ -141,14 +130,14 @@ int RunShow(int argc, char** argv, int first) {
         JsonWriter out;
         out.BeginObject();
         out.String("command", "show");
-        WriteSourceJson(out, path, session);
+        WriteSourceJson(out, session);
         WriteColourJson(out, "red", c->redXYZ);
         WriteColourJson(out, "green", c->greenXYZ);
         WriteColourJson(out, "blue", c->blueXYZ);
         WriteColourJson(out, "white", c->whiteXYZ);
         out.BeginObject("estimatedCct");
-        out.Integer("kelvin", estimate.kelvin);
-        out.Bool("clamped", estimate.clamped);
+        out.Integer("kelvin", solved.estimateKelvin);
+        out.Bool("clamped", solved.estimateHeld);
         out.EndObject();
         out.Bool("absoluteTargets", absolute);
         out.Integer("prepareResult", prepared);
@@ -158,10 +147,14 @@ int RunShow(int argc, char** argv, int first) {
         out.Gains("neutral", c->neutralGains);
         out.EndObject();
         out.BeginObject("targets");
-        for (const Target& t : targets) {
+        for (const SolvedTarget& t : solved.targets) {
             out.BeginObject(t.key);
             out.String("label", t.label);
-            if (t.kelvin != 0) out.Integer("kelvin", t.kelvin);
+            if (t.requestedKelvin != 0) {
+                out.Integer("kelvin", t.kelvin);
+                out.Integer("requestedKelvin", t.requestedKelvin);
+            }
+            out.Bool("movedIntoTriangle", t.moved);
             out.Number("x", t.xy.x);
             out.Number("y", t.xy.y);
             out.EndObject();
@@ -175,6 +168,7 @@ int RunShow(int argc, char** argv, int first) {
         } else {
             out.String("plot", plotPath);
         }
+        WriteErrorJson(out, plotError.empty() ? Failure{} : Failure{"plot", plotError});
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {
@@ -185,16 +179,13 @@ int RunShow(int argc, char** argv, int first) {
         PrintColour("green", c->greenXYZ);
         PrintColour("blue", c->blueXYZ);
         PrintColour("white", c->whiteXYZ);
-        std::printf("estimated colour temperature: %d K%s (computed by the tool, McCamy's formula)\n",
-                    estimate.kelvin, estimate.clamped ? ", held at the end of 2222..13000 K" : "");
-        std::printf("targets (%s, computed by the tool):\n",
+        std::printf("estimated colour temperature: %d K%s (McCamy's formula, as the library)\n",
+                    solved.estimateKelvin,
+                    solved.estimateHeld ? ", held at the end of 2222..13000 K" : "");
+        std::printf("targets (%s, as the library's solver takes them):\n",
                     absolute ? "absolute" : "relative to the panel's temperature");
-        for (const Target& t : targets) {
+        for (const SolvedTarget& t : solved.targets) {
             std::printf("  %-52s x %.6f  y %.6f\n", t.label.c_str(), t.xy.x, t.xy.y);
-        }
-        if (prepared != 0) {
-            std::printf("gains: not prepared (CCTAPI command 1 gave %d: a colorimetry component is "
-                        "not positive)\n", prepared);
         }
         std::printf("gains (red, green, blue):\n");
         PrintGains("warm", c->warmGains);
