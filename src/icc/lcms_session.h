@@ -70,7 +70,7 @@ void UseValidationHeap(bool enabled);
 
 // Sessions begun after this call read 'curv' and 'para' with our readers
 // (true, the default) or with Little CMS's own (false). Only for comparing the
-// two; nothing outside the differential fuzz target calls it.
+// two: the differential fuzz target and its unit test call it, nothing else.
 void UseToneCurveReaders(bool enabled);
 
 }  // namespace ambrel
