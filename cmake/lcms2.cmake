@@ -41,6 +41,10 @@ set_target_properties(ambrel_lcms2 PROPERTIES
   C_VISIBILITY_PRESET hidden)
 # Its warnings are not ours to fix.
 target_compile_options(ambrel_lcms2 PRIVATE -w)
-if(NOT WIN32)
+if(WIN32)
+  # As Little CMS's own meson build does for MinGW: gmtime_r comes from
+  # winpthreads' headers only with _POSIX_C_SOURCE.
+  target_compile_definitions(ambrel_lcms2 PRIVATE _POSIX_C_SOURCE=199503L HAVE_GMTIME_R=1)
+else()
   target_link_libraries(ambrel_lcms2 PUBLIC m Threads::Threads)
 endif()

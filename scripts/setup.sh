@@ -7,6 +7,7 @@ packages=(
   libcairo2-dev dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
+  libx11-dev libxrandr-dev xserver-xorg-core xserver-xorg-video-dummy
 )
 
 missing=()

@@ -2,19 +2,24 @@
 # Sets everything up, builds with warnings as errors, and passes every test:
 #   build     the regular build and the whole suite
 #   sanitize  the whole suite again under AddressSanitizer and UBSan
-#   valgrind  the host-level suite under Valgrind memcheck
+#   valgrind  the host-level suite and the X suite under Valgrind memcheck
 #   fuzz      each libFuzzer target for a minute under ASan and UBSan
+#   x11       only the X suite (label x11, Xorg with the dummy driver); build and
+#             sanitize run it too
+#   windows   the 32-bit Windows DLL, cross-built and tested under Wine
 # With no arguments every stage runs, in that order; name stages to run only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs="$(nproc)"
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(build sanitize valgrind fuzz)
+[ ${#stages[@]} -gt 0 ] || stages=(build sanitize valgrind fuzz windows)
 
 # Halt on the first report of either sanitizer, leaks included.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# setup.sh installed Xorg: the X suite must run, not skip.
+export AMBREL_X11_TESTS_REQUIRED=1
 
 banner() { printf '\n=== %s ===\n' "$*"; }
 
@@ -61,6 +66,16 @@ stage_valgrind() {
         --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
         --error-exitcode=1 build/tests/ambrel_host_tests \
         --gtest_filter='-*HundredThousandCycles*:*TwentyThousandOpens*'
+    # The X suite: the gamma server, Xlib's calls and the library on a real X server.
+    valgrind --tool=memcheck --leak-check=full \
+        --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
+        --error-exitcode=1 build/tests/ambrel_x11_tests
+}
+
+stage_x11() {
+    banner "X suite on Xorg with the dummy driver"
+    [ -x build/tests/ambrel_x11_tests ] || stage_build
+    ctest --test-dir build -L x11 --output-on-failure -j"$jobs"
 }
 
 stage_fuzz() {
@@ -72,9 +87,14 @@ stage_fuzz() {
     bash fuzz/run_fuzzers.sh build-fuzz/fuzz 60
 }
 
+stage_windows() {
+    banner "Windows DLL under Wine"
+    bash scripts/test-windows.sh
+}
+
 for stage in "${stages[@]}"; do
     case "$stage" in
-        build | sanitize | valgrind | fuzz) "stage_$stage" ;;
-        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz)" >&2; exit 2 ;;
+        build | sanitize | valgrind | fuzz | x11 | windows) "stage_$stage" ;;
+        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz, x11, windows)" >&2; exit 2 ;;
     esac
 done

@@ -145,6 +145,15 @@ enum { AMBREL_API_VERSION = 0x301 };
 
 /* ----------------------------------------------------------------- exports */
 
+/*
+ * On Windows (ambrel.dll, 32-bit) the six functions are exported under these
+ * names, undecorated, as extern "C" __cdecl functions: the caller removes the
+ * arguments from the stack. A host that declares them __stdcall (WINAPI), as
+ * many Windows APIs are, expects the callee to do so and unbalances its own
+ * stack on every call. Hosts that bind by name (GetProcAddress) must use
+ * __cdecl function pointer types.
+ */
+
 AMBREL_API DisplayColorContext* AMBREL_CALL Ambrel_Open(const char* path, int32_t* source);
 AMBREL_API int32_t AMBREL_CALL Ambrel_Close(DisplayColorContext* context);
 AMBREL_API int32_t AMBREL_CALL Ambrel_GetErrorType(void);

@@ -4,6 +4,7 @@
 
 #include "colorimetry/cct_conversions.h"
 #include "colorimetry/ramp_resample.h"
+#include "colorimetry/rounded_power.h"
 #include "colorimetry/warning_flags.h"
 
 namespace ambrel {
@@ -66,9 +67,9 @@ GainTriple ComputeChannelGains(const Chromaticity& red, const Chromaticity& gree
     if (lB < m) m = lB;
 
     GainTriple gains;
-    gains.red = std::pow((kR * m) / redLuminance, kEncodingExponent);
-    gains.green = std::pow((kG * m) / greenLuminance, kEncodingExponent);
-    gains.blue = std::pow((kB * m) / blueLuminance, kEncodingExponent);
+    gains.red = RoundedPower((kR * m) / redLuminance, kEncodingExponent);
+    gains.green = RoundedPower((kG * m) / greenLuminance, kEncodingExponent);
+    gains.blue = RoundedPower((kB * m) / blueLuminance, kEncodingExponent);
     if (lR == m) {
         gains.red = 1.0;
     } else if (lG == m) {

@@ -11,6 +11,9 @@
 #  include <wbemidl.h>
 #  include <share.h>
 #  include <stdio.h>
+// The display enumeration's record as Windows lays it out (our own layer's
+// is wider: its WCHAR has 32 bits).
+static_assert(sizeof(DISPLAY_DEVICEW) == 840, "DISPLAY_DEVICEW is 840 bytes");
 #else
 #  include "platform/posix/win_types.h"
 #  include "platform/posix/com_api.h"

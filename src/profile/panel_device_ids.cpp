@@ -9,10 +9,6 @@
 namespace ambrel {
 namespace {
 
-#if defined(_WIN32)
-static_assert(sizeof(DISPLAY_DEVICEW) == 840, "DISPLAY_DEVICEW as Windows lays it out");
-#endif
-
 // Both IDs start their useful part at character 8 (after "PCI\VEN_" and
 // "MONITOR\"); the prefixes themselves are not tested.
 constexpr size_t kIdStart = 8;

@@ -1,6 +1,9 @@
-// ambrel preset and reset end to end. No driver server is registered on a
-// Linux machine, so nothing is ever sent: -11 in words and exit code 1.
+// ambrel preset and reset end to end. Without an X display no driver server
+// is registered on a Linux machine, so nothing is sent: -11 in words and exit
+// code 1. (tests/x11 sends to a real X server.)
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "cli/tool_runner.h"
 
@@ -19,6 +22,7 @@ void ExpectNothingSent(const ToolRun& run, const char* command) {
 }
 
 TEST(CliPreset, EachModeReportsTheDriversRefusalInWords) {
+    unsetenv("DISPLAY");
     struct {
         const char* mode;
         int number;
@@ -46,6 +50,7 @@ TEST(CliPreset, EachModeReportsTheDriversRefusalInWords) {
 }
 
 TEST(CliReset, ReportsTheDriversRefusalInWords) {
+    unsetenv("DISPLAY");
     ExpectNothingSent(RunTool({"reset", "--json"}), "reset");
     const ToolRun text = RunTool({"reset"});
     EXPECT_NE(text.out.find("result: -11 (nothing was sent"), std::string::npos);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -302,8 +303,9 @@ TEST_F(ReaderPresets, NullContextIsRefusedAndNothingIsSent) {
     ExpectBalanced();
 }
 
-// The library as shipped has no driver server to talk to on this machine.
+// The library as shipped has no driver server to talk to without an X display.
 TEST(ReaderPresetsWithoutDriver, EveryPresetGivesMinusElevenWithTheRecordUpdated) {
+    unsetenv("DISPLAY");
     const HostLibrary& lib = Library();
     DisplayColorContext* c = lib.Open("/nonexistent/profile.icm", nullptr);
     ASSERT_NE(c, nullptr);

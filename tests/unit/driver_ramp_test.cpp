@@ -1,6 +1,7 @@
 // The driver binding against the fake driver server in the class registry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,7 @@ ColorRamp IdentityRamp() {
 class DriverSend : public ::testing::Test {
 protected:
     void SetUp() override {
+        unsetenv("DISPLAY");  // no X display: the built-in gamma server stays away
         ambrel_platform::ResetClassRegistry();
         bstrsBefore = ambrel_platform::LiveBstrCount();
     }

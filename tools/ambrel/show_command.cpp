@@ -10,6 +10,7 @@
 #include "json_writer.h"
 #include "loci.h"
 #include "plot_cairo.h"
+#include "platform/preset_target.h"
 
 namespace ambrel_tool {
 namespace {
@@ -167,6 +168,7 @@ int RunShow(int argc, char** argv, int first) {
         }
         out.EndObject();
         WriteWarningsJson(out, c->statusFlags);
+        out.String("presetTarget", ambrel_platform::DescribePresetTarget());
         out.StringList("console", console);
         if (plotPath.empty() || !plotError.empty()) {
             out.Null("plot");
@@ -199,6 +201,7 @@ int RunShow(int argc, char** argv, int first) {
         PrintGains("cool", c->coolGains);
         PrintGains("neutral", c->neutralGains);
         PrintWarnings(c->statusFlags);
+        std::printf("presets reach: %s\n", ambrel_platform::DescribePresetTarget().c_str());
         if (!plotPath.empty() && plotError.empty()) std::printf("plot: %s\n", plotPath.c_str());
     }
     if (!plotError.empty()) {

@@ -12,9 +12,15 @@ namespace ambrel_platform {
 
 // Creates an object of the class and queries it for riid.
 using ClassFactory = std::function<HRESULT(REFIID riid, void** object)>;
+// Asked at each ProgID lookup: whether the class is there just now. A class
+// without one is always there.
+using ClassPresence = std::function<bool()>;
 
-// Adds (or replaces) a class; an empty progId gives it no ProgID.
-void RegisterClass(const CLSID& clsid, const std::wstring& progId, ClassFactory factory);
+// Adds (or replaces) a class; an empty progId gives it no ProgID. A ProgID
+// names one class, as in the Windows registry: the newest registration under
+// it takes it over from any other class.
+void RegisterClass(const CLSID& clsid, const std::wstring& progId, ClassFactory factory,
+                   ClassPresence present = ClassPresence());
 void UnregisterClass(const CLSID& clsid);
 // Back to the built-in classes only.
 void ResetClassRegistry();

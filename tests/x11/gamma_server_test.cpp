@@ -1,0 +1,252 @@
+// The gamma server from the inside (the library's internal objects): what it
+// answers in each slot, that a broken connection or a refused request never
+// ends the process, and the resampling to a CRTC's gamma size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "x11/x11_fixture.h"
+#include "driver/driver_interface.h"
+#include "platform/posix/class_registry.h"
+#include "platform/posix/crtc_gamma_resample.h"
+#include "platform/posix/randr_gamma_server.h"
+#include "platform/posix/x11_session.h"
+#include "platform/win32.h"
+
+using namespace ambrel_x11_test;
+
+namespace {
+
+// {1CC2BB24-5D6F-4557-8BFB-830C4F4DA701}
+constexpr GUID kBlockId = {0x1CC2BB24, 0x5D6F, 0x4557,
+                           {0x8B, 0xFB, 0x83, 0x0C, 0x4F, 0x4D, 0xA7, 0x01}};
+
+struct Block {
+    uint8_t bytes[56] = {};
+    int32_t id() const { return Int(8); }
+    float level() const {
+        float v;
+        std::memcpy(&v, bytes + 32, 4);
+        return v;
+    }
+    void Set(int32_t displayId, float level) {
+        std::memcpy(bytes + 8, &displayId, 4);
+        std::memcpy(bytes + 32, &level, 4);
+    }
+    int32_t Int(size_t at) const {
+        int32_t v;
+        std::memcpy(&v, bytes + at, 4);
+        return v;
+    }
+};
+
+// The server through the library's own declaration of the interface, as
+// the driver binding reaches it: by ProgID, within one COM apartment.
+class ServerObject {
+public:
+    ServerObject() {
+        CoInitialize(nullptr);
+        CLSID clsid;
+        found = SUCCEEDED(CLSIDFromProgID(ambrel::kDriverProgId, &clsid));
+        void* object = nullptr;
+        if (found &&
+            SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, ambrel::IID_DriverInterface,
+                                       &object))) {
+            driver = static_cast<ambrel::DriverInterface*>(object);
+        }
+    }
+    ~ServerObject() {
+        if (driver != nullptr) driver->Release();
+        CoUninitialize();
+    }
+    bool found = false;
+    ambrel::DriverInterface* driver = nullptr;
+};
+
+class GammaServer : public XorgSuite {
+protected:
+    void SetUp() override {
+        XorgSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ambrel_platform::ResetClassRegistry();
+        x = std::make_unique<TestDisplay>(server->name());
+        output = x->GammaOutput(&crtc, nullptr);
+        ASSERT_NE(output, 0u);
+    }
+    void TearDown() override { EXPECT_EQ(ambrel_platform::LiveGammaServerCount(), 0); }
+
+    std::unique_ptr<TestDisplay> x;
+    RROutput output = 0;
+    RRCrtc crtc = 0;
+};
+
+int hostErrors = 0;
+int HostErrorHandler(Display*, XErrorEvent*) { return ++hostErrors, 0; }
+int hostIOErrors = 0;
+int HostIOErrorHandler(Display*) { return ++hostIOErrors, 0; }
+
+}  // namespace
+
+TEST_F(GammaServer, AnswersTheLookupAndTheSettingsForItsOwnIdentifierOnly) {
+    BSTR name = SysAllocString(L"\\\\.\\Display1");
+    int32_t id = -1, type = -1, status = -1;
+    {
+        ServerObject s;
+        ASSERT_NE(s.driver, nullptr);
+        // RandR order: DUMMY0 (connected, with the CRTC), then disconnected outputs.
+        ASSERT_EQ(s.driver->LookupDisplay(name, 0, &id, &type), S_OK);
+        EXPECT_EQ(id, int32_t(output));
+        EXPECT_EQ(type, 2);
+        int32_t otherId = -1, otherType = -1;
+        ASSERT_EQ(s.driver->LookupDisplay(name, 1, &otherId, &otherType), S_OK);
+        EXPECT_EQ(otherId, 0);
+        EXPECT_EQ(otherType, 0);
+        EXPECT_TRUE(FAILED(s.driver->LookupDisplay(name, 16, &otherId, &otherType)));
+        EXPECT_TRUE(FAILED(s.driver->LookupDisplay(name, -1, &otherId, &otherType)));
+
+        struct Case { int32_t displayId; const GUID* guid; int32_t size; int32_t status; };
+        const GUID otherGuid = {0x1CC2BB24, 0x5D6F, 0x4557, {0, 0, 0, 0, 0, 0, 0, 0}};
+        const Case cases[] = {
+            {id, &kBlockId, 56, 0},     {0, &kBlockId, 56, 1},  {id + 1, &kBlockId, 56, 1},
+            {id, &otherGuid, 56, 1},    {id, &kBlockId, 52, 1},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.displayId);
+            Block block;
+            block.Set(k.displayId, 7.0f);
+            status = -1;
+            s.driver->ReadSettingsBlock(k.guid, k.size, block.bytes, &status);
+            EXPECT_EQ(status, k.status);
+        }
+        // The level written is kept for the display; nothing else changes.
+        const Gamma before = x->ReadGamma(crtc);
+        Block block;
+        block.Set(id, -25.0f);
+        ASSERT_EQ(s.driver->WriteSettingsBlock(&kBlockId, 56, block.bytes, &status), S_OK);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(x->ReadGamma(crtc), before);
+        // A ramp for an identifier not handed out is refused.
+        uint16_t ramp[3][256] = {};
+        status = -1;
+        EXPECT_TRUE(FAILED(s.driver->WriteGammaRamp(id + 1, 1536, reinterpret_cast<BYTE*>(ramp),
+                                                    &status)));
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(x->ReadGamma(crtc), before);
+    }
+    // A new object (a later send) reads the kept level back.
+    ServerObject later;
+    ASSERT_NE(later.driver, nullptr);
+    ASSERT_EQ(later.driver->LookupDisplay(name, 0, &id, &type), S_OK);
+    Block block;
+    block.Set(id, 0.0f);
+    ASSERT_EQ(later.driver->ReadSettingsBlock(&kBlockId, 56, block.bytes, &status), S_OK);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(block.level(), -25.0f);
+    EXPECT_EQ(block.id(), id);
+    SysFreeString(name);
+}
+
+// The class is looked for at each ProgID lookup: it is there while DISPLAY
+// names a display that answers, and a class registered under the ProgID
+// (a test's fake driver) takes the ProgID over until the registry is reset.
+TEST_F(GammaServer, IsRegisteredWhileTheDisplayAnswersAndGivesWayToAnotherClass) {
+    const std::string nobody = ":" + std::to_string(UnusedDisplayNumber(300));
+    struct Case { const char* display; bool registered; };
+    const Case cases[] = {{nullptr, false}, {"", false}, {nobody.c_str(), false},
+                          {server->name().c_str(), true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.display == nullptr ? "(unset)" : k.display);
+        if (k.display == nullptr) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", k.display, 1);
+        }
+        CLSID clsid{};
+        const HRESULT found = CLSIDFromProgID(ambrel::kDriverProgId, &clsid);
+        EXPECT_EQ(SUCCEEDED(found), k.registered);
+        if (k.registered) {
+            EXPECT_TRUE(clsid == ambrel_platform::CLSID_RandrGammaServer);
+        }
+    }
+    const CLSID fake = {0x0BADF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    ambrel_platform::RegisterClass(fake, ambrel::kDriverProgId,
+                                   [](REFIID, void**) -> HRESULT { return E_FAIL; });
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(ambrel::kDriverProgId, &clsid), S_OK);
+    EXPECT_TRUE(clsid == fake);
+    ambrel_platform::ResetClassRegistry();
+    ASSERT_EQ(CLSIDFromProgID(ambrel::kDriverProgId, &clsid), S_OK);
+    EXPECT_TRUE(clsid == ambrel_platform::CLSID_RandrGammaServer);
+}
+
+TEST_F(GammaServer, ALostConnectionFailsTheCallAndTheProcessGoesOn) {
+    XSetErrorHandler(HostErrorHandler);
+    XSetIOErrorHandler(HostIOErrorHandler);
+    x.reset();  // the test's own connection would see the server go too
+    BSTR name = SysAllocString(L"\\\\.\\Display1");
+    {
+        ServerObject s;
+        ASSERT_NE(s.driver, nullptr);
+        int32_t id = 0, type = 0, status = -1;
+        ASSERT_EQ(s.driver->LookupDisplay(name, 0, &id, &type), S_OK);
+        server->Stop();
+        uint16_t ramp[3][256] = {};
+        EXPECT_TRUE(FAILED(s.driver->WriteGammaRamp(id, 1536, reinterpret_cast<BYTE*>(ramp),
+                                                    &status)));
+        EXPECT_EQ(status, 1);
+    }
+    SysFreeString(name);
+    EXPECT_EQ(XSetErrorHandler(nullptr), &HostErrorHandler);
+    EXPECT_EQ(XSetIOErrorHandler(nullptr), &HostIOErrorHandler);
+    EXPECT_EQ(hostIOErrors, 0);
+    // The rest of the suite gets a server again.
+    std::string why;
+    delete server;
+    server = new XorgServer();
+    ASSERT_TRUE(server->Start(&why)) << why;
+}
+
+// A request the server refuses (a gamma of the wrong size) is caught by the
+// trap; an error of the host's own connection meanwhile goes to the host.
+TEST_F(GammaServer, ARefusedRequestIsCaughtAndTheHostsErrorsStayTheHosts) {
+    XSetErrorHandler(HostErrorHandler);
+    hostErrors = 0;
+    ambrel_platform::XSession session;
+    std::string why;
+    ASSERT_TRUE(session.Open(&why)) << why;
+    {
+        ambrel_platform::XErrorTrap trap(session);
+        XRRCrtcGamma* wrong = XRRAllocGamma(XRRGetCrtcGammaSize(x->display(), crtc) + 7);
+        session.x().setCrtcGamma(session.display(), crtc, wrong);
+        XRRFreeGamma(wrong);
+        XRRCrtcGamma* hostsMistake = XRRAllocGamma(3);
+        XRRSetCrtcGamma(x->display(), crtc, hostsMistake);
+        XRRFreeGamma(hostsMistake);
+        XSync(x->display(), False);
+        EXPECT_TRUE(trap.Failed());
+        EXPECT_EQ(hostErrors, 1);
+    }
+    EXPECT_EQ(XSetErrorHandler(nullptr), &HostErrorHandler);
+    EXPECT_FALSE(session.lost());
+}
+
+TEST(CrtcGammaResample, FitsThePlaneToEachGammaSizeByLinearInterpolation) {
+    uint16_t plane[256];
+    for (int i = 0; i < 256; ++i) {
+        plane[i] = uint16_t(std::lround(65535.0 * std::pow(i / 255.0, 1.8)));  // a panel-like curve
+    }
+    for (int size : {256, 1024, 2048, 4096, 257, 100, 2, 1}) {
+        SCOPED_TRACE(size);
+        uint16_t all[3][256];
+        for (int c = 0; c < 3; ++c) std::memcpy(all[c], plane, sizeof plane);
+        const Gamma want = ExpectedGamma(all, size);
+        std::vector<uint16_t> got(size_t(size), 0xDEAD);
+        ambrel_platform::ResampleGammaPlane(plane, got.data(), size);
+        EXPECT_EQ(got, want.plane[0]);
+        EXPECT_EQ(got.front(), plane[0]);
+        if (size > 1) {
+            EXPECT_EQ(got.back(), plane[255]);
+        }
+    }
+}
