@@ -55,9 +55,12 @@ int SettleProfilePath(const char* path, char* fullPath, int32_t* source) {
 void Characterise(const char* path, int32_t* source) {
     char fullPath[kTextBufferSize];
     bool loaded = false;
+    bool loading = false;
     try {
         if (SettleProfilePath(path, fullPath, source)) {
+            loading = true;
             lastErrorType = LoadPanelProfile(fullPath, *currentContext);
+            loading = false;
             if (lastErrorType == 0) {
                 loaded = true;
                 // fopen "rb" as Windows does it, '\' separating folders.
@@ -69,6 +72,9 @@ void Characterise(const char* path, int32_t* source) {
         // included), ends like a folder without a matching profile: the
         // context is there and usable, only without the panel's own profile.
         loaded = false;
+        // A load cut short read no acceptable profile; the code of an earlier
+        // load would misreport it.
+        if (loading) lastErrorType = AMBREL_NO_PROFILE;
     }
     if (!loaded) {
         ApplyBuiltInDefaults(*currentContext);
