@@ -13,6 +13,9 @@ artifacts="$dir/artifacts"
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || mapfile -t targets < "$dir/fuzz_targets.txt"
 
+# The record target runs the reading presets: with a display reachable they
+# would put fuzzed ramps on the developer's screen.
+unset DISPLAY
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1}:detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
