@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/address_sanitizer.h"
 #include "support/host_library.h"
 #include "support/icc_writer.h"
 #include "support/open_files.h"
@@ -294,16 +295,6 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedProfile, ::testing::ValuesIn(DamagedProfi
                              return info.param.name;
                          });
 
-// gcc says __SANITIZE_ADDRESS__; clang answers __has_feature instead.
-#if defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-#    define AMBREL_TEST_CLANG_ASAN 1
-#  endif
-#endif
-#ifndef AMBREL_TEST_CLANG_ASAN
-#  define AMBREL_TEST_CLANG_ASAN 0
-#endif
-
 namespace {
 
 size_t ResidentBytes() {
@@ -349,7 +340,7 @@ TEST(DamagedMetadata, TwentyThousandOpensKeepTheResidentSetFlat) {
         const size_t before = ResidentBytes();
         ASSERT_TRUE(open(20000));
         const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
-#if defined(__SANITIZE_ADDRESS__) || AMBREL_TEST_CLANG_ASAN
+#if AMBREL_TEST_UNDER_ASAN
         // AddressSanitizer keeps freed blocks in quarantine, so resident memory
         // grows anyway; its leak check at exit stands in for this one.
         (void)grown;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/posix/class_registry.h"
+#include "support/address_sanitizer.h"
 #include "support/host_library.h"
 #include "support/icc_writer.h"
 #include "support/open_files.h"
@@ -21,16 +22,6 @@
 #include "support/temp_folder.h"
 
 using namespace ambrel_test;
-
-// gcc says __SANITIZE_ADDRESS__; clang answers __has_feature instead.
-#if defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-#    define AMBREL_TEST_CLANG_ASAN 1
-#  endif
-#endif
-#ifndef AMBREL_TEST_CLANG_ASAN
-#  define AMBREL_TEST_CLANG_ASAN 0
-#endif
 
 namespace {
 
@@ -204,7 +195,7 @@ TEST_F(OpenClose, HundredThousandCyclesDoNotGrow) {
     EXPECT_EQ(OpenDescriptorsOn(profile), 0);
     // A leaked record alone would be 3408 bytes a cycle, over 300 MB in all.
     const long grownKiB = (ResidentPages() - pagesBefore) * (sysconf(_SC_PAGESIZE) / 1024);
-#if defined(__SANITIZE_ADDRESS__) || AMBREL_TEST_CLANG_ASAN
+#if AMBREL_TEST_UNDER_ASAN
     // AddressSanitizer keeps freed blocks in quarantine, so resident memory
     // grows anyway; its leak check at exit stands in for this one.
     (void)grownKiB;
