@@ -174,6 +174,8 @@ AMBREL_API DisplayColorContext* AMBREL_CALL Ambrel_Open(const char* path, int32_
 /* Frees the context only when it is the current one; never free it yourself. */
 AMBREL_API int32_t AMBREL_CALL Ambrel_Close(DisplayColorContext* context);
 AMBREL_API int32_t AMBREL_CALL Ambrel_GetErrorType(void);
+/* mode 0 neutral, 1 mild reader, any other strong reader. 0 sent; -11 the
+ * driver refused; -1 nothing sent, the preset has no usable gains. */
 AMBREL_API int32_t AMBREL_CALL Ambrel_Setting(DisplayColorContext* context, int32_t mode);
 AMBREL_API int32_t AMBREL_CALL Ambrel_ResetAll(void);
 /* command: one of AMBREL_COMMAND_*; results stay in the record for the host. */
