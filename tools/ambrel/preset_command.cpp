@@ -11,6 +11,7 @@
 #include "result_words.h"
 #include "solved_targets.h"
 #include "api/reader_presets.h"
+#include "platform/preset_target.h"
 
 namespace ambrel_tool {
 namespace {
@@ -40,6 +41,15 @@ const char kResetHelp[] =
     "Exit codes: 0 sent, 1 not sent (the result code is given in words), 2 usage error.\n";
 
 }  // namespace
+
+// The result in words; for -11 also where presets would reach, or why nowhere.
+std::string SendFailureText(int32_t result) {
+    std::string text = std::to_string(result) + ": " + SendResultText(result);
+    if (result == AMBREL_DRIVER_REFUSED) {
+        text += " (presets reach: " + ambrel_platform::DescribePresetTarget() + ")";
+    }
+    return text;
+}
 
 int RunPreset(int argc, char** argv, int first) {
     const CommandLine line = ParseCommandLine(argc, argv, first, {{"--json", false}});
@@ -106,8 +116,7 @@ int RunPreset(int argc, char** argv, int first) {
         out.StringList("console", console);
         out.Ramp("outputRamp", c->outputRamp);
         WriteErrorJson(out, result == AMBREL_OK ? Failure{}
-                                                : Failure{"driver", std::to_string(result) + ": " +
-                                                                        SendResultText(result)});
+                                                : Failure{"driver", SendFailureText(result)});
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {
@@ -120,7 +129,7 @@ int RunPreset(int argc, char** argv, int first) {
         std::printf("result: %d (%s)\n", result, SendResultText(result));
     }
     if (result != AMBREL_OK) {
-        ReportError("preset", std::to_string(result) + ": " + SendResultText(result));
+        ReportError("preset", SendFailureText(result));
         return kExitFailed;
     }
     return kExitSuccess;
@@ -146,8 +155,7 @@ int RunReset(int argc, char** argv, int first) {
         out.Bool("sent", result == AMBREL_OK);
         out.StringList("console", console);
         WriteErrorJson(out, result == AMBREL_OK ? Failure{}
-                                                : Failure{"driver", std::to_string(result) + ": " +
-                                                                        SendResultText(result)});
+                                                : Failure{"driver", SendFailureText(result)});
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {
@@ -156,7 +164,7 @@ int RunReset(int argc, char** argv, int first) {
         std::printf("result: %d (%s)\n", result, SendResultText(result));
     }
     if (result != AMBREL_OK) {
-        ReportError("reset", std::to_string(result) + ": " + SendResultText(result));
+        ReportError("reset", SendFailureText(result));
         return kExitFailed;
     }
     return kExitSuccess;
