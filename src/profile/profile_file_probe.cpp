@@ -8,7 +8,7 @@
 namespace ambrel {
 namespace {
 
-const char* const kCandidateFormats[] = {"%s\\%s.icm", "%s\\QALU_%s.icm"};
+const char* const kCandidateFormats[kProfileCandidateCount] = {"%s\\%s.icm", "%s\\QALU_%s.icm"};
 
 bool IsExistingFile(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
@@ -17,14 +17,22 @@ bool IsExistingFile(const char* path) {
 
 }  // namespace
 
+int ComposeProfileCandidate(const char* folder, const char* baseName, int index,
+                            char* fullPath) {
+    const int length =
+        std::snprintf(fullPath, kTextBufferSize, kCandidateFormats[index], folder, baseName);
+    if (length < 0 || static_cast<size_t>(length) >= kTextBufferSize) {
+        fullPath[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
+
 int FindProfileFile(const char* folder, const char* baseName, char* fullPath) {
-    for (const char* format : kCandidateFormats) {
-        const int length = std::snprintf(fullPath, kTextBufferSize, format, folder, baseName);
-        if (length < 0 || static_cast<size_t>(length) >= kTextBufferSize) {
-            fullPath[0] = '\0';
-            continue;
+    for (int index = 0; index < kProfileCandidateCount; ++index) {
+        if (ComposeProfileCandidate(folder, baseName, index, fullPath) && IsExistingFile(fullPath)) {
+            return 1;
         }
-        if (IsExistingFile(fullPath)) return 1;
     }
     return 0;
 }

@@ -94,13 +94,15 @@ FolderSearch ExamineFolder(const std::string& path) {
     }
     quiet.Finish();
     if (folder.baseName.empty()) return folder;
-    // The two names the library's probe tries, in its order.
-    for (const char* prefix : {"", "QALU_"}) {
+    // The names the library's probe tries, in its order.
+    for (int index = 0; index < ambrel::kProfileCandidateCount; ++index) {
+        char composed[ambrel::kTextBufferSize];
         ProfileCandidate candidate;
-        candidate.path = path + "\\" + prefix + folder.baseName + ".icm";
+        const bool fits = ambrel::ComposeProfileCandidate(path.c_str(), baseName, index, composed);
         struct stat file;
-        candidate.exists = candidate.path.size() < ambrel::kTextBufferSize &&
-                           Stat(candidate.path, file) && !S_ISDIR(file.st_mode);
+        candidate.path = fits ? std::string(composed)
+                              : "(a name longer than the library's 255 characters)";
+        candidate.exists = fits && Stat(candidate.path, file) && !S_ISDIR(file.st_mode);
         folder.candidates.push_back(candidate);
     }
     return folder;
