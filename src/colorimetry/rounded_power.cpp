@@ -86,7 +86,8 @@ Dd LogOfRatio(double a, double b, int terms) {
     return Multiply(Multiply(t, 2.0), sum);
 }
 
-// e^r - 1 for |r| <= 2^-13 from the series' first terms (Horner).
+// e^r - 1 from the series' first terms (Horner); the caller gives as many
+// terms as its |r| needs.
 Dd ExpMinusOne(Dd r, int terms, const Dd* inverseFactorial) {
     Dd p = inverseFactorial[terms];
     for (int n = terms - 1; n >= 1; --n) p = Add(Multiply(p, r), inverseFactorial[n]);
@@ -103,7 +104,7 @@ constexpr int kCoarseMax = 23;
 constexpr int kFineSteps = 8192;    // e^(k / 8192), |k| <= 64
 constexpr int kFineMax = 64;
 constexpr int kExpTerms = 6;        // |r| <= 2^-14: r^7 / 7! < 2^-110
-constexpr int kTableTerms = 12;     // for building the tables, at |t| <= 2^-7
+constexpr int kTableTerms = 12;     // building the tables, |t| <= 2^-6: 2^-78 / 13! < 2^-110
 
 // Built once, with the same IEEE operations on every target: each entry from
 // its neighbour and one short series, so building costs microseconds.
