@@ -28,6 +28,20 @@ std::vector<std::string> ReportLines(const std::string& report) {
     return lines;
 }
 
+// The first report line of the status that decided the validation: a
+// refused profile's warnings say nothing about why it was refused.
+const std::string* WorstFinding(const ProfileFindings& f) {
+    if (f.report.empty()) return nullptr;
+    if (f.status >= ambrel::icValidateOK && f.status <= ambrel::icValidateCriticalError) {
+        const std::string prefix =
+            std::string(ambrel::StatusName(static_cast<ambrel::icValidateStatus>(f.status))) + "!";
+        for (const std::string& line : f.report) {
+            if (line.compare(0, prefix.size(), prefix) == 0) return &line;
+        }
+    }
+    return &f.report.front();
+}
+
 double Fixed(int32_t value) { return static_cast<double>(ambrel::icFtoD(value)); }
 
 TagFinding FindTag(ambrel::CIccProfile& profile, const char* name) {
@@ -157,7 +171,8 @@ std::string RefusalDetail(const ProfileFindings& f) {
     if (f.loadResult == AMBREL_NO_PROFILE) {
         std::string detail = std::string("the reader refuses it: validation status ") +
                              std::to_string(f.status) + " (" + ValidationStatusText(f.status) + ")";
-        if (!f.report.empty()) detail += ", first finding \"" + f.report.front() + "\"";
+        const std::string* finding = WorstFinding(f);
+        if (finding != nullptr) detail += ", first finding \"" + *finding + "\"";
         return detail;
     }
     return "load result " + std::to_string(f.loadResult);
