@@ -1,5 +1,5 @@
 # The desktop stage of the X suite: colord and mutter on the suite's Xorg,
-# each on a private bus, started by the suite itself (labels x11, desktop).
+# each on a private bus, started by the suite itself (label x11).
 # Without them the tests skip, unless AMBREL_X11_TESTS_REQUIRED is set.
 if(TARGET ambrel_colord)
   pkg_check_modules(AMBREL_DESKTOP_X REQUIRED IMPORTED_TARGET x11 xrandr)
@@ -14,6 +14,7 @@ if(TARGET ambrel_colord)
   target_compile_definitions(ambrel_desktop_tests PRIVATE
     AMBREL_TOOL_PATH_VALUE="$<TARGET_FILE:ambrel_tool>")
   add_dependencies(ambrel_desktop_tests ambrel ambrel_tool)
-  gtest_discover_tests(ambrel_desktop_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "x11;desktop" TIMEOUT 120)
+  # Named desktop.*, so that `ctest -R ^desktop` runs the stage alone.
+  gtest_discover_tests(ambrel_desktop_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX "desktop."
+    PROPERTIES LABELS x11 TIMEOUT 120)
 endif()
