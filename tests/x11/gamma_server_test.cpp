@@ -9,9 +9,10 @@
 #include "x11/x11_fixture.h"
 #include "driver/driver_interface.h"
 #include "platform/posix/class_registry.h"
-#include "platform/posix/crtc_gamma_resample.h"
 #include "platform/posix/randr_gamma_server.h"
-#include "platform/posix/x11_session.h"
+#include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/gamma_resample.h"
+#include "platform/posix/x11/session.h"
 #include "platform/win32.h"
 
 using namespace ambrel_x11_test;
