@@ -174,6 +174,13 @@ TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
         {"gamma-type.icm", MakerProfileBytes(formTwo), -2,
          "validation status 2 (NonCompliant: refused (the load gives -2)), first finding "
          "\"NonCompliant! - vcgtTag - Reserved Value must be zero.\""},
+        // The refusal quotes the worst finding, not the warning before it.
+        {"warning-first.icm", [&] {
+             ambrel_test::IccProfileLayout layout = ambrel_test::MakerProfileLayout(formTwo);
+             layout.illuminant = {ambrel_test::S15(0.9505), ambrel_test::S15(1.0), ambrel_test::S15(1.089)};
+             return ambrel_test::WriteIcc(layout);
+         }(),
+         -2, "first finding \"NonCompliant! - vcgtTag - Reserved Value must be zero.\""},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool({"check-profile", WriteProfile(dir, c.name, c.bytes), "--json"});
