@@ -3,6 +3,7 @@
 // ends the process, and the resampling to a CRTC's gamma size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,9 +13,10 @@
 #include "platform/builtin_driver_server.h"
 #include "platform/driver_com_interface.h"
 #include "platform/posix/class_registry.h"
-#include "platform/posix/crtc_gamma_resample.h"
 #include "platform/posix/randr_gamma_server.h"
-#include "platform/posix/x11_session.h"
+#include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/gamma_resample.h"
+#include "platform/posix/x11/session.h"
 #include "platform/win32.h"
 
 using namespace ambrel_x11_test;
@@ -226,10 +228,16 @@ TEST_F(GammaServer, ARefusedRequestIsCaughtAndTheHostsErrorsStayTheHosts) {
     ASSERT_TRUE(session.Open(&why)) << why;
     {
         ambrel_platform::XErrorTrap trap(session);
-        XRRCrtcGamma* wrong = XRRAllocGamma(XRRGetCrtcGammaSize(x->display(), crtc) + 7);
+        // XRRAllocGamma leaves the entries as malloc gives them: zeroed here.
+        auto zeroed = [](int size) {
+            XRRCrtcGamma* g = XRRAllocGamma(size);
+            for (unsigned short* plane : {g->red, g->green, g->blue}) std::fill(plane, plane + size, 0);
+            return g;
+        };
+        XRRCrtcGamma* wrong = zeroed(XRRGetCrtcGammaSize(x->display(), crtc) + 7);
         session.x().setCrtcGamma(session.display(), crtc, wrong);
         XRRFreeGamma(wrong);
-        XRRCrtcGamma* hostsMistake = XRRAllocGamma(3);
+        XRRCrtcGamma* hostsMistake = zeroed(3);
         XRRSetCrtcGamma(x->display(), crtc, hostsMistake);
         XRRFreeGamma(hostsMistake);
         XSync(x->display(), False);

@@ -9,5 +9,6 @@ int RunPreset(int argc, char** argv, int first);
 int RunReset(int argc, char** argv, int first);
 int RunCheckProfile(int argc, char** argv, int first);
 int RunVersion(int argc, char** argv, int first);
+int RunRun(int argc, char** argv, int first);
 
 }  // namespace ambrel_tool

@@ -22,6 +22,8 @@ const char kUsage[] =
     "  preset MODE [PATH]          apply a reading preset (Ambrel_Setting)\n"
     "  reset                       put the identity ramp back (Ambrel_ResetAll)\n"
     "  check-profile FILE          what the library's reader makes of a profile\n"
+    "  run (--location LAT:LON | --dusk HH:MM-HH:MM --dawn HH:MM-HH:MM)\n"
+    "                              keep the screens at the temperature of the time of day\n"
     "  --version                   the versions of the tool, the library and Little CMS\n"
     "\n"
     "'ambrel COMMAND --help' describes each. Exit codes: 0 success, 1 refused or failed,\n"
@@ -40,6 +42,7 @@ const Command kCommands[] = {
     {"reset", ambrel_tool::RunReset},
     {"check-profile", ambrel_tool::RunCheckProfile},
     {"--version", ambrel_tool::RunVersion},
+    {"run", ambrel_tool::RunRun},
 };
 
 // A usage error still gives a --json caller a document to parse.

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/driver_com_interface.h"
-#include "platform/posix/x11_session.h"
+#include "platform/posix/x11/crtc_gamma.h"
+#include "platform/posix/x11/outputs.h"
+#include "platform/posix/x11/session.h"
 
 namespace ambrel_platform {
 namespace {
