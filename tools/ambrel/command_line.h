@@ -17,14 +17,20 @@ public:
 struct OptionSpec {
     const char* name;  // with its dashes, e.g. "--strength"
     bool takesValue;
+    bool repeatable = false;  // each value kept, in order, in CommandLine::lists
 };
 
 struct CommandLine {
     std::vector<std::string> positionals;
-    std::map<std::string, std::string> options;  // flags map to ""
+    std::map<std::string, std::string> options;  // flags map to ""; a repeatable option its last value
+    std::map<std::string, std::vector<std::string>> lists;  // every value of a repeatable option
 
     bool Has(const std::string& name) const { return options.count(name) != 0; }
     const std::string& Value(const std::string& name) const { return options.at(name); }
+    std::vector<std::string> Values(const std::string& name) const {
+        const auto found = lists.find(name);
+        return found == lists.end() ? std::vector<std::string>() : found->second;
+    }
 };
 
 // Parses argv[first..argc); "--help" is always known; "--" ends the options.
@@ -34,6 +40,11 @@ CommandLine ParseCommandLine(int argc, char** argv, int first, const std::vector
 void LimitPositionals(const CommandLine& line, size_t maxCount);
 
 double ParseNumber(const std::string& text, const char* what);
+// A colour temperature in kelvin, "3400" or "3400K", in 1667..25000 K (a
+// fraction rounds to the nearest kelvin); else a usage error.
+int ParseKelvin(const std::string& text);
+// A ramp scale in 0.1..1; else a usage error.
+double ParseBrightness(const std::string& text);
 int ParseInteger(const std::string& text, const char* what);
 
 // Exit codes of every subcommand.
