@@ -21,6 +21,4 @@ target_compile_definitions(ambrel_x11_tests PRIVATE
   AMBREL_LIBRARY_PATH_VALUE="$<TARGET_FILE:ambrel>"
   AMBREL_TOOL_PATH_VALUE="$<TARGET_FILE:ambrel_tool>")
 add_dependencies(ambrel_x11_tests ambrel ambrel_absent_x_host ambrel_tool)
-gtest_discover_tests(ambrel_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS x11 TIMEOUT 120
-  ENVIRONMENT_MODIFICATION
-    "UBSAN_OPTIONS=string_append::suppressions=${CMAKE_CURRENT_LIST_DIR}/ubsan_suppressions.txt")
+gtest_discover_tests(ambrel_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS x11 TIMEOUT 120)
