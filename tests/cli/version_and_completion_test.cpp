@@ -51,7 +51,9 @@ TEST(CliCompletion, OffersCommandsOptionsAndValues) {
         const char* words;
         const char* reply;
     } cases[] = {
-        {"ambrel r", "ramp reset "},
+        {"ambrel r", "ramp reset run "},
+        {"ambrel run --d", "--dusk --dawn "},
+        {"ambrel run --temperatures 6500:3", "6500:3400 "},
         {"ambrel check", "check-profile "},
         {"ambrel ramp --ex", "--export-icc "},
         {"ambrel ramp --boost", "--boost-warm --boost-neutral "},

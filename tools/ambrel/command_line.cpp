@@ -56,7 +56,7 @@ CommandLine ParseCommandLine(int argc, char** argv, int first, const std::vector
             throw UsageError("option '" + name + "' takes no value");
         }
         line.options[name] = value;
-        if (spec->repeatable) line.lists[name].push_back(value);
+        if (spec->repeatable) line.repeated[name].push_back(value);
     }
     return line;
 }

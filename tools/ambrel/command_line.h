@@ -17,19 +17,20 @@ public:
 struct OptionSpec {
     const char* name;  // with its dashes, e.g. "--strength"
     bool takesValue;
-    bool repeatable = false;  // each value kept, in order, in CommandLine::lists
+    bool repeatable = false;  // e.g. "--output NAME" once per output
 };
 
 struct CommandLine {
     std::vector<std::string> positionals;
-    std::map<std::string, std::string> options;  // flags map to ""; a repeatable option its last value
-    std::map<std::string, std::vector<std::string>> lists;  // every value of a repeatable option
+    std::map<std::string, std::string> options;  // flags map to ""; a repeated option to its last value
+    std::map<std::string, std::vector<std::string>> repeated;  // every value of a repeatable option, in order
 
     bool Has(const std::string& name) const { return options.count(name) != 0; }
     const std::string& Value(const std::string& name) const { return options.at(name); }
+    // Every value given for a repeatable option; empty when none.
     std::vector<std::string> Values(const std::string& name) const {
-        const auto found = lists.find(name);
-        return found == lists.end() ? std::vector<std::string>() : found->second;
+        const auto found = repeated.find(name);
+        return found == repeated.end() ? std::vector<std::string>() : found->second;
     }
 };
 
@@ -40,11 +41,6 @@ CommandLine ParseCommandLine(int argc, char** argv, int first, const std::vector
 void LimitPositionals(const CommandLine& line, size_t maxCount);
 
 double ParseNumber(const std::string& text, const char* what);
-// A colour temperature in kelvin, "3400" or "3400K", in 1667..25000 K (a
-// fraction rounds to the nearest kelvin); else a usage error.
-int ParseKelvin(const std::string& text);
-// A ramp scale in 0.1..1; else a usage error.
-double ParseBrightness(const std::string& text);
 int ParseInteger(const std::string& text, const char* what);
 
 // Exit codes of every subcommand.

@@ -11,5 +11,6 @@ int RunOutputs(int argc, char** argv, int first);
 int RunSet(int argc, char** argv, int first);
 int RunCheckProfile(int argc, char** argv, int first);
 int RunVersion(int argc, char** argv, int first);
+int RunRun(int argc, char** argv, int first);
 
 }  // namespace ambrel_tool

@@ -25,6 +25,8 @@ const char kUsage[] =
     "  reset [--output NAME]...    put each output's own calibration back\n"
     "  preset MODE [PATH]          apply a reading preset (Ambrel_Setting)\n"
     "  check-profile FILE          what the library's reader makes of a profile\n"
+    "  run (--location LAT:LON | --dusk HH:MM-HH:MM --dawn HH:MM-HH:MM)\n"
+    "                              keep the screens at the temperature of the time of day\n"
     "  --version                   the versions of the tool, the library and Little CMS\n"
     "\n"
     "'ambrel COMMAND --help' describes each. Exit codes: 0 success, 1 refused or failed,\n"
@@ -45,6 +47,7 @@ const Command kCommands[] = {
     {"set", ambrel_tool::RunSet},
     {"check-profile", ambrel_tool::RunCheckProfile},
     {"--version", ambrel_tool::RunVersion},
+    {"run", ambrel_tool::RunRun},
 };
 
 // A usage error still gives a --json caller a document to parse.
