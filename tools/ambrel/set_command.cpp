@@ -12,6 +12,7 @@
 #include "output_ramp.h"
 #include "output_route.h"
 #include "output_selection.h"
+#include "temperature_arguments.h"
 
 namespace ambrel_tool {
 namespace {
