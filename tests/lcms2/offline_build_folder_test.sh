@@ -66,6 +66,7 @@ upstream="${version%-*}"
 mkdir -p "$work/cache" "$work/packages"
 # Under the cache's lock, so no other build folder writes it meanwhile; hard
 # links where the file system allows (the script only ever renames into place).
+# shellcheck disable=SC2016  # expanded by the inner shell
 flock "$cache/lock" bash -c '
     cp -al "$1"/. "$2" 2>/dev/null || cp -a "$1"/. "$2"
     cp -al "$1"/lcms2_* "$3" 2>/dev/null || cp -a "$1"/lcms2_* "$3"' _ \
