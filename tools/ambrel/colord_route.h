@@ -34,6 +34,9 @@ struct ColordRequest {
 // Reads the gamma now on the output's CRTC, for the check that the ramp
 // arrived; false with the reason.
 using GammaReadBack = std::function<bool(std::vector<uint16_t> (&)[3], std::string*)>;
+// Puts a 256-entry ramp on the output's CRTC another way (RandR); false with
+// the reason.
+using GammaWrite = std::function<bool(const ColorRamp&, std::string*)>;
 
 class ColordRoute {
 public:
@@ -61,8 +64,12 @@ public:
 
     // Gives the device back the default it had before the first set and
     // removes our profile (file and all). A device whose default the user
-    // changed since keeps it. changed says whether there was anything to undo.
-    bool Undo(const std::string& output, bool* changed, std::string* why);
+    // changed since keeps it. A device left without profiles gets no new
+    // gamma from the compositor, so calibration (the output's own) is put on
+    // its CRTC: through mutter where it runs, else through randrWrite.
+    // changed says whether there was anything to undo.
+    bool Undo(const std::string& output, const ColorRamp& calibration,
+              const GammaWrite& randrWrite, bool* changed, std::string* why);
 
 private:
     bool WaitForProfile(const std::string& path, const std::string& stamp, std::string* profile,
