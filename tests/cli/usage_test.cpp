@@ -55,7 +55,8 @@ TEST(CliUsage, MistakesExitWithTwoAndOneLineOfReason) {
 }
 
 TEST(CliUsage, EveryCommandHasHelp) {
-    for (const char* command : {"show", "ramp", "preset", "reset", "check-profile", "run", "--version"}) {
+    for (const char* command : {"show", "ramp", "preset", "reset", "outputs", "set", "check-profile",
+                                "run", "--version"}) {
         const ToolRun run = RunTool({command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << command;
         EXPECT_EQ(run.out.rfind(std::string("usage: ambrel ") + command, 0), 0u) << run.out;

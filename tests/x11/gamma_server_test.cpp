@@ -3,6 +3,7 @@
 // ends the process, and the resampling to a CRTC's gamma size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -227,10 +228,16 @@ TEST_F(GammaServer, ARefusedRequestIsCaughtAndTheHostsErrorsStayTheHosts) {
     ASSERT_TRUE(session.Open(&why)) << why;
     {
         ambrel_platform::XErrorTrap trap(session);
-        XRRCrtcGamma* wrong = XRRAllocGamma(XRRGetCrtcGammaSize(x->display(), crtc) + 7);
+        // XRRAllocGamma leaves the entries as malloc gives them: zeroed here.
+        auto zeroed = [](int size) {
+            XRRCrtcGamma* g = XRRAllocGamma(size);
+            for (unsigned short* plane : {g->red, g->green, g->blue}) std::fill(plane, plane + size, 0);
+            return g;
+        };
+        XRRCrtcGamma* wrong = zeroed(XRRGetCrtcGammaSize(x->display(), crtc) + 7);
         session.x().setCrtcGamma(session.display(), crtc, wrong);
         XRRFreeGamma(wrong);
-        XRRCrtcGamma* hostsMistake = XRRAllocGamma(3);
+        XRRCrtcGamma* hostsMistake = zeroed(3);
         XRRSetCrtcGamma(x->display(), crtc, hostsMistake);
         XRRFreeGamma(hostsMistake);
         XSync(x->display(), False);

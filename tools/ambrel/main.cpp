@@ -19,8 +19,11 @@ const char kUsage[] =
     "  show [PATH]                 the panel's characterisation, temperature and gains\n"
     "  ramp [PATH] (--strength S | --boost-warm | --boost-neutral | --preset MODE)\n"
     "                              a computed ramp as a table, CSV, JSON or a plot\n"
+    "  outputs                     the X screen's lit outputs and what characterises each\n"
+    "  set KELVIN [--output NAME]... [--profile NAME=FILE]... [--brightness B]\n"
+    "                              a colour temperature on each output, over its calibration\n"
+    "  reset [--output NAME]...    put each output's own calibration back\n"
     "  preset MODE [PATH]          apply a reading preset (Ambrel_Setting)\n"
-    "  reset                       put the identity ramp back (Ambrel_ResetAll)\n"
     "  check-profile FILE          what the library's reader makes of a profile\n"
     "  run (--location LAT:LON | --dusk HH:MM-HH:MM --dawn HH:MM-HH:MM)\n"
     "                              keep the screens at the temperature of the time of day\n"
@@ -40,6 +43,8 @@ const Command kCommands[] = {
     {"ramp", ambrel_tool::RunRamp},
     {"preset", ambrel_tool::RunPreset},
     {"reset", ambrel_tool::RunReset},
+    {"outputs", ambrel_tool::RunOutputs},
+    {"set", ambrel_tool::RunSet},
     {"check-profile", ambrel_tool::RunCheckProfile},
     {"--version", ambrel_tool::RunVersion},
     {"run", ambrel_tool::RunRun},

@@ -68,6 +68,19 @@ OutputCharacterisation DefaultCharacterisation() {
     return out;
 }
 
+namespace {
+
+OutputCharacterisation Refused(ProfileSource source, const std::string& origin,
+                               const std::string& refusal) {
+    OutputCharacterisation out = DefaultCharacterisation();
+    out.refusedSource = source;
+    out.refusedOrigin = origin;
+    out.refusal = refusal;
+    return out;
+}
+
+}  // namespace
+
 OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, ProfileSource source,
                                            const std::string& path, const std::string& origin) {
     const ProfileFindings findings = ExamineDisplayProfile(bytes);
@@ -85,13 +98,7 @@ OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, Pr
             refusal = std::string("its white (") + xy + ") lies outside its primaries' triangle";
         }
     }
-    if (!refusal.empty()) {
-        OutputCharacterisation out = DefaultCharacterisation();
-        out.refusedSource = source;
-        out.refusedOrigin = origin;
-        out.refusal = refusal;
-        return out;
-    }
+    if (!refusal.empty()) return Refused(source, origin, refusal);
     OutputCharacterisation out = FromContext(findings.loaded);
     out.source = source;
     out.path = path;
@@ -110,11 +117,20 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
             return CharacteriseProfile(o.bytes, ProfileSource::kOption, o.path, "'" + o.path + "'");
         }
     }
+    if (!output.iccProfileProblem.empty()) {
+        return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE",
+                       output.iccProfileProblem);
+    }
     if (!output.iccProfile.empty()) {
         return CharacteriseProfile(output.iccProfile, ProfileSource::kOutputProperty, std::string(),
                                    output.name + "'s _ICC_PROFILE");
     }
-    if (!screen.rootProfile.empty() && RootProfileOutput(screen) == static_cast<int>(index)) {
+    const bool rootsOutput = RootProfileOutput(screen) == static_cast<int>(index);
+    if (rootsOutput && !screen.rootProfileProblem.empty()) {
+        return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE",
+                       screen.rootProfileProblem);
+    }
+    if (rootsOutput && !screen.rootProfile.empty()) {
         return CharacteriseProfile(screen.rootProfile, ProfileSource::kRootWindow, std::string(),
                                    "the root window's _ICC_PROFILE");
     }
