@@ -45,6 +45,10 @@ bool ColordRoute::Reaches(const std::string& output, std::string* why) {
         *why = compositorProblem_;
         return false;
     }
+    return HasDevice(output, why);
+}
+
+bool ColordRoute::HasDevice(const std::string& output, std::string* why) {
     std::string device;
     switch (colord_.FindDisplayDevice(output, &device, why)) {
         case ColordLookup::kFound: return true;

@@ -47,6 +47,8 @@ public:
     bool CompositorApplies() const { return compositorApplies_; }
     const std::string& compositorProblem() const { return compositorProblem_; }
 
+    // Whether colord has a display device for the output; why not in why.
+    bool HasDevice(const std::string& output, std::string* why);
     // Whether the route reaches the output: colord has a display device for
     // it and the compositor applies colord's profiles; why not in why.
     bool Reaches(const std::string& output, std::string* why);
