@@ -12,6 +12,8 @@
 #include "support/host_library.h"
 #include "support/icc_writer.h"
 #include "windows/record_cases.h"
+#include "windows/x_stage.h"
+#include "windows/x_stage_profile.h"
 
 using namespace ambrel_test;
 
@@ -70,6 +72,7 @@ void WriteProfiles(const std::string& folder) {
         {"no_white.icm", MakerProfileBytes(noWhite)},
         {"no_green.icm", MakerProfileBytes(noGreen)},
         {"maker_v4_chad.icm", WriteIcc(v4Chad)},
+        {ambrel_wine::kXStageProfile, ambrel_wine::XStageProfileBytes()},
     };
     for (const auto& p : profiles) WriteFile(folder + "/" + p.file, p.bytes);
 }
