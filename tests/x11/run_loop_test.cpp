@@ -316,19 +316,22 @@ TEST_F(RunLoop, ASimulatedDuskWarmsMonotonicallyInSmallSteps) {
 }
 
 TEST_F(RunLoop, TheDisplayGoingAwayEndsItWithOneLine) {
-    // A server of this test's own, stopped under it.
-    XorgServer own;
-    std::string why;
-    ASSERT_TRUE(own.Start(&why)) << why;
-    setenv("DISPLAY", own.name().c_str(), 1);
     RunningTool run(kNight);
     ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return run.Err().find("night") != std::string::npos; }))
         << run.Err();
-    own.Stop();
-    EXPECT_EQ(run.Wait(std::chrono::milliseconds(8000)), 1) << run.Err();
+    // The suite's server stopped under it (the test's own connection first),
+    // and started again for the tests after this one.
+    x->SetOutputIccProfile(dummy1, "");
+    x.reset();
+    server->Stop();
+    const int code = run.Wait(std::chrono::milliseconds(8000));
+    std::string why;
+    const bool again = server->Start(&why);
+    EXPECT_EQ(code, 1) << run.Err();
     const std::string err = run.Err();
     const std::string last = err.substr(err.rfind('\n', err.size() - 2) + 1);
     EXPECT_NE(last.find("went away"), std::string::npos) << err;
+    ASSERT_TRUE(again) << why;
 }
 
 TEST_F(RunLoop, NoDisplayIsOneLine) {
