@@ -59,7 +59,7 @@ TEST(CliProfile, AMakerProfileCharacterisesThePanel) {
     }
 }
 
-TEST(CliProfile, ShowNamesTheWhiteItUsed) {
+TEST(CliProfile, ShowAndCheckProfileNameTheWhiteTheyUsed) {
     // An sRGB panel in v4 form: D50 in 'wtpt', the published Bradford matrix
     // from D65 in 'chad', the writer's D50-adapted sRGB colorants.
     ambrel_test::IccProfileLayout v4 = ambrel_test::MakerProfileLayout();
@@ -92,6 +92,12 @@ TEST(CliProfile, ShowNamesTheWhiteItUsed) {
         args.push_back("--json");
         const JsonValue doc = RunTool(args).Json();
         EXPECT_EQ(doc["whiteSource"].String(), c.key);
+        if (!c.path.empty()) {
+            const ToolRun check = RunTool({"check-profile", c.path});
+            EXPECT_NE(check.out.find(c.line), std::string::npos) << check.out;
+            const JsonValue checked = RunTool({"check-profile", c.path, "--json"}).Json();
+            EXPECT_EQ(checked["characterisation"]["whiteSource"].String(), c.key);
+        }
         // The v4 panel is estimated at its own D65, not at D50's 5000 K.
         EXPECT_NEAR(doc["estimatedCct"]["kelvin"].Number(), 6502, 10);
     }
@@ -126,6 +132,16 @@ TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     const ToolRun text = RunTool({"show", path});
     EXPECT_EQ(text.out.rfind("library: CCT out of range!!!\n", 0), 0u) << text.out;
     EXPECT_NE(text.out.find("0x8   EstimateBelowRange"), std::string::npos) << text.out;
+
+    // ramp prints the open's lines too; its warnings name their bits, not
+    // "none" beside them, although command 2 itself clears statusFlags.
+    const ToolRun ramp = RunTool({"ramp", path, "--strength", "0.75"});
+    EXPECT_EQ(ramp.out.rfind("library: CCT out of range!!!\n", 0), 0u) << ramp.out;
+    EXPECT_EQ(ramp.out.find("warnings: none"), std::string::npos) << ramp.out;
+    EXPECT_NE(ramp.out.find("0x2   CctBelowRange"), std::string::npos) << ramp.out;
+    const JsonValue rampDoc = RunTool({"ramp", path, "--strength", "0.75", "--json"}).Json();
+    EXPECT_EQ(rampDoc["statusFlags"].Number(), 0);
+    EXPECT_EQ(rampDoc["preparationStatusFlags"].Number(), 0x8 | 0x2);
 }
 
 TEST(CliProfile, ShowGivesTheTargetsTheSolverTookInsideANarrowTriangle) {
