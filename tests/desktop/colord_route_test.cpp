@@ -13,6 +13,7 @@
 #include <systemd/sd-bus.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "cli/tool_runner.h"
 #include "platform/posix/colord/colord_client.h"
@@ -170,8 +171,10 @@ TEST_F(ColordRouteTest, ResetGivesTheDeviceItsEarlierDefaultAndTheCrtcItsCalibra
         const ambrel_test::IccBytes user = UserProfile(table);
         std::vector<std::string> before;
         if (userDefault) {
+            // Moved in whole, as the store would otherwise read a part of it.
             const std::string file = session->IccFolder() + "/user-p3.icc";
-            ambrel_test::WriteFile(file, user);
+            ambrel_test::WriteFile(session->folder().At("user-p3.icc"), user);
+            ASSERT_EQ(std::rename(session->folder().At("user-p3.icc").c_str(), file.c_str()), 0);
             std::string profile, why;
             ASSERT_TRUE(Eventually([&] {
                 return colord_.FindProfileByFilename(file, &profile, &why) == ColordLookup::kFound;
