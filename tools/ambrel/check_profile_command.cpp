@@ -31,10 +31,12 @@ const char kCheckProfileHelp[] =
     "\n"
     "Reads FILE with the library's validating profile reader and shows its status and\n"
     "report, the header's maker fields, the items the library uses (vcgt, rXYZ, gXYZ,\n"
-    "bXYZ, wtpt) and the result code the library's profile load gives, each in words,\n"
-    "and what the tool's commands would do with it: show, ramp and preset with FILE as\n"
-    "PATH (the library's load, then CCTAPI command 1's test of the colorimetry, naming\n"
-    "the number it refuses), and outputs, set and reset with it for an output.\n"
+    "bXYZ, wtpt) and the result code the library's profile load gives, each in words;\n"
+    "for a loaded profile, the characterisation and which white it took ('wtpt', or\n"
+    "'chad' undone when 'wtpt' holds the PCS illuminant, as in v4 profiles); and what the\n"
+    "tool's commands would do with it: show, ramp and preset with FILE as PATH (the\n"
+    "library's load, then CCTAPI command 1's test of the colorimetry, naming the number\n"
+    "it refuses), and outputs, set and reset with it for an output.\n"
     "\n"
     "  --json  one JSON document on standard output\n"
     "\n"
@@ -232,6 +234,7 @@ void WriteJson(const std::string& path, const ProfileFindings& f, const std::str
         out.Xyz("green", f.loaded.greenXYZ);
         out.Xyz("blue", f.loaded.blueXYZ);
         out.Xyz("white", f.loaded.whiteXYZ);
+        out.String("whiteSource", ProfileWhiteSource(f.whiteFromChad).key);
         out.Ramp("baseRamp", f.loaded.baseRamp);
         out.EndObject();
     } else {
@@ -307,6 +310,7 @@ void PrintText(const std::string& path, const ProfileFindings& f, const Predicti
             std::printf("  %-6s X %.6f  Y %.6f  Z %.6f\n", names[i], values[i]->X, values[i]->Y,
                         values[i]->Z);
         }
+        std::printf("white: %s\n", ProfileWhiteSource(f.whiteFromChad).text);
     }
     std::printf("with this profile:\n");
     for (const Prediction& c : predictions.commands) {

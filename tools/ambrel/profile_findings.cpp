@@ -156,6 +156,8 @@ void FillFindings(ProfileFindings& f, ambrel::CIccProfile* profile, ambrel::icVa
             f.tags.push_back(FindTag(*profile, name));
             ReadVcgtFormula(bytes, f.tags.back());
         }
+        f.whiteFromChad =
+            ambrel::PanelWhiteSourceOf(*profile) == ambrel::PanelWhiteSource::kAdaptationTag;
     }
 }
 
