@@ -126,6 +126,16 @@ TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     const ToolRun text = RunTool({"show", path});
     EXPECT_EQ(text.out.rfind("library: CCT out of range!!!\n", 0), 0u) << text.out;
     EXPECT_NE(text.out.find("0x8   EstimateBelowRange"), std::string::npos) << text.out;
+
+    // ramp prints the open's lines too; its warnings name their bits, not
+    // "none" beside them, although command 2 itself clears statusFlags.
+    const ToolRun ramp = RunTool({"ramp", path, "--strength", "0.75"});
+    EXPECT_EQ(ramp.out.rfind("library: CCT out of range!!!\n", 0), 0u) << ramp.out;
+    EXPECT_EQ(ramp.out.find("warnings: none"), std::string::npos) << ramp.out;
+    EXPECT_NE(ramp.out.find("0x2   CctBelowRange"), std::string::npos) << ramp.out;
+    const JsonValue rampDoc = RunTool({"ramp", path, "--strength", "0.75", "--json"}).Json();
+    EXPECT_EQ(rampDoc["statusFlags"].Number(), 0);
+    EXPECT_EQ(rampDoc["preparationStatusFlags"].Number(), 0x8 | 0x2);
 }
 
 TEST(CliProfile, ShowGivesTheTargetsTheSolverTookInsideANarrowTriangle) {

@@ -85,6 +85,18 @@ void PrintWarnings(int32_t flags) {
     }
 }
 
+void PrintWarnings(int32_t flags, int32_t preparationFlags) {
+    if (preparationFlags == 0) {
+        PrintWarnings(flags);
+        return;
+    }
+    std::printf("warnings (statusFlags 0x%x; the gain preparation before it 0x%x):\n",
+                static_cast<unsigned>(flags), static_cast<unsigned>(preparationFlags));
+    for (const WarningBit& w : WarningsIn(flags | preparationFlags)) {
+        std::printf("  0x%-3x %-19s %s\n", static_cast<unsigned>(w.bit), w.name, w.text);
+    }
+}
+
 void WriteWarningsJson(JsonWriter& json, int32_t flags) {
     json.Integer("statusFlags", flags);
     json.BeginArray("warnings");

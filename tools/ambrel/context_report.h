@@ -29,6 +29,9 @@ void PrintWhiteSource(const ContextSession& session);
 void WriteWhiteSourceJson(JsonWriter& json, const ContextSession& session);
 
 void PrintWarnings(int32_t flags);
+// A command's statusFlags together with those of the gain preparation before
+// it, whose console lines the library printed.
+void PrintWarnings(int32_t flags, int32_t preparationFlags);
 void WriteWarningsJson(JsonWriter& json, int32_t flags);
 
 // Text: each line as the library printed it, marked as the library's.
