@@ -59,7 +59,7 @@ TEST(CliProfile, AMakerProfileCharacterisesThePanel) {
     }
 }
 
-TEST(CliProfile, ShowNamesTheWhiteItUsed) {
+TEST(CliProfile, ShowAndCheckProfileNameTheWhiteTheyUsed) {
     // An sRGB panel in v4 form: D50 in 'wtpt', the published Bradford matrix
     // from D65 in 'chad', the writer's D50-adapted sRGB colorants.
     ambrel_test::IccProfileLayout v4 = ambrel_test::MakerProfileLayout();
@@ -92,6 +92,12 @@ TEST(CliProfile, ShowNamesTheWhiteItUsed) {
         args.push_back("--json");
         const JsonValue doc = RunTool(args).Json();
         EXPECT_EQ(doc["whiteSource"].String(), c.key);
+        if (!c.path.empty()) {
+            const ToolRun check = RunTool({"check-profile", c.path});
+            EXPECT_NE(check.out.find(c.line), std::string::npos) << check.out;
+            const JsonValue checked = RunTool({"check-profile", c.path, "--json"}).Json();
+            EXPECT_EQ(checked["characterisation"]["whiteSource"].String(), c.key);
+        }
         // The v4 panel is estimated at its own D65, not at D50's 5000 K.
         EXPECT_NEAR(doc["estimatedCct"]["kelvin"].Number(), 6502, 10);
     }

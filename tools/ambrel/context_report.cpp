@@ -57,9 +57,12 @@ WhiteSource WhiteSourceOf(const ContextSession& session) {
         return {"unknown", "unknown (the profile can no longer be read)"};
     }
     const std::unique_ptr<ambrel::CIccProfile> profile(opened);
-    if (ambrel::PanelWhiteSourceOf(*profile) == ambrel::PanelWhiteSource::kAdaptationTag) {
-        return {"chad", "from 'chad' (v4: 'wtpt' is the PCS illuminant)"};
-    }
+    return ProfileWhiteSource(ambrel::PanelWhiteSourceOf(*profile) ==
+                              ambrel::PanelWhiteSource::kAdaptationTag);
+}
+
+WhiteSource ProfileWhiteSource(bool fromChad) {
+    if (fromChad) return {"chad", "from 'chad' (v4: 'wtpt' is the PCS illuminant)"};
     return {"wtpt", "'wtpt'"};
 }
 

@@ -25,6 +25,8 @@ struct WhiteSource {
     const char* text;
 };
 WhiteSource WhiteSourceOf(const ContextSession& session);
+// The same for a profile the loader read, by whether it undid 'chad'.
+WhiteSource ProfileWhiteSource(bool fromChad);
 void PrintWhiteSource(const ContextSession& session);
 void WriteWhiteSourceJson(JsonWriter& json, const ContextSession& session);
 

@@ -116,6 +116,8 @@ void FillFindings(ProfileFindings& f, ambrel::CIccProfile* profile, ambrel::icVa
         f.hasHeader = true;
         f.header = profile->m_Header;
         for (const char* name : kUsedTags) f.tags.push_back(FindTag(*profile, name));
+        f.whiteFromChad =
+            ambrel::PanelWhiteSourceOf(*profile) == ambrel::PanelWhiteSource::kAdaptationTag;
     }
 }
 

@@ -29,6 +29,7 @@ struct ProfileFindings {
     std::vector<TagFinding> tags;  // vcgt, rXYZ, gXYZ, bXYZ, wtpt
     int32_t loadResult = 0;
     DisplayColorContext loaded{};
+    bool whiteFromChad = false;  // the loader undoes 'chad' ('wtpt' is the PCS illuminant)
 };
 
 ProfileFindings ExamineProfile(const std::string& path);
