@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev valgrind
   libx11-dev libxrandr-dev libxcb1-dev libxcb-randr0-dev xserver-xorg-core xserver-xorg-video-dummy
   libsystemd-dev dbus-daemon colord mutter
+  libxxf86vm-dev
 )
 
 missing=()

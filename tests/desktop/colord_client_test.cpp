@@ -121,6 +121,15 @@ TEST_F(ColordClientTest, AProfileMadeDefaultReachesTheCrtcThroughMutterAndGoesAg
     EXPECT_TRUE(colord.RemoveProfile(kDevicePath, profile, &why)) << "removing twice: " << why;
     ASSERT_TRUE(colord.DeviceProfiles(kDevicePath, &profiles, &why)) << why;
     EXPECT_TRUE(profiles.empty());
+    // Measured: mutter 43 leaves a device's last 'vcgt' on the CRTC when its
+    // last profile goes; the gamma is put back through mutter itself.
+    uint16_t identity[3][256];
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) identity[c][i] = uint16_t(i * 257);
+    }
+    const Gamma linear = ambrel_x11_test::ExpectedGamma(identity, int(onCrtc.plane[0].size()));
+    ASSERT_TRUE(mutter.SetCrtcGamma("DUMMY0", linear.plane, &why)) << why;
+    EXPECT_TRUE(Eventually([&] { return x.ReadGamma(crtc) == linear; }));
 }
 
 TEST_F(ColordClientTest, ProfilesAreFoundByTheirMetadataAndCanBeRegisteredDirectly) {

@@ -45,6 +45,10 @@ bool ColordRoute::Reaches(const std::string& output, std::string* why) {
         *why = compositorProblem_;
         return false;
     }
+    return HasDevice(output, why);
+}
+
+bool ColordRoute::HasDevice(const std::string& output, std::string* why) {
     std::string device;
     switch (colord_.FindDisplayDevice(output, &device, why)) {
         case ColordLookup::kFound: return true;
@@ -180,7 +184,8 @@ bool ColordRoute::Apply(const ColordRequest& request, const GammaReadBack& randr
     return CheckArrived(request, randrReadBack, why);
 }
 
-bool ColordRoute::Undo(const std::string& output, bool* changed, std::string* why) {
+bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
+                       const GammaWrite& randrWrite, bool* changed, std::string* why) {
     *changed = false;
     ColordRouteState state;
     if (!LoadColordState(output, &state, why)) return why->empty();
@@ -216,7 +221,18 @@ bool ColordRoute::Undo(const std::string& output, bool* changed, std::string* wh
     ::unlink(ReadingProfilePath(output).c_str());
     ForgetColordState(output);
     *changed = true;
-    return true;
+    if (!colord_.DeviceProfiles(device, &profiles, why)) return false;
+    if (!profiles.empty()) return true;  // the compositor applies the default now
+    // Measured on mutter 43: a device's last 'vcgt' stays on the CRTC when its
+    // last profile goes.
+    if (!compositorApplies_) return !randrWrite || randrWrite(calibration, why);
+    std::vector<uint16_t> planes[3];
+    if (!mutter_.CrtcGamma(output, planes, why)) return false;
+    const int size = static_cast<int>(planes[0].size());
+    for (int c = 0; c < 3; ++c) {
+        ambrel_platform::ResampleGammaPlane(calibration.plane[c], planes[c].data(), size);
+    }
+    return mutter_.SetCrtcGamma(output, planes, why);
 }
 
 }  // namespace ambrel_tool

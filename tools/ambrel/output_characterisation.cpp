@@ -16,6 +16,7 @@
 #include "console_capture.h"
 #include "icc/icc_profile.h"
 #include "profile_findings.h"
+#include "reading_profile.h"
 
 namespace ambrel_tool {
 namespace {
@@ -68,6 +69,19 @@ OutputCharacterisation DefaultCharacterisation() {
     return out;
 }
 
+namespace {
+
+OutputCharacterisation Refused(ProfileSource source, const std::string& origin,
+                               const std::string& refusal) {
+    OutputCharacterisation out = DefaultCharacterisation();
+    out.refusedSource = source;
+    out.refusedOrigin = origin;
+    out.refusal = refusal;
+    return out;
+}
+
+}  // namespace
+
 OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, ProfileSource source,
                                            const std::string& path, const std::string& origin) {
     const ProfileFindings findings = ExamineDisplayProfile(bytes);
@@ -85,13 +99,7 @@ OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, Pr
             refusal = std::string("its white (") + xy + ") lies outside its primaries' triangle";
         }
     }
-    if (!refusal.empty()) {
-        OutputCharacterisation out = DefaultCharacterisation();
-        out.refusedSource = source;
-        out.refusedOrigin = origin;
-        out.refusal = refusal;
-        return out;
-    }
+    if (!refusal.empty()) return Refused(source, origin, refusal);
     OutputCharacterisation out = FromContext(findings.loaded);
     out.source = source;
     out.path = path;
@@ -102,6 +110,8 @@ OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, Pr
     return out;
 }
 
+const char kOwnProfile[] = "it is a reading profile ambrel wrote, never a characterisation";
+
 OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
                                           const std::vector<ProfileOption>& options) {
     const ScreenOutput& output = screen.outputs.at(index);
@@ -110,11 +120,29 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
             return CharacteriseProfile(o.bytes, ProfileSource::kOption, o.path, "'" + o.path + "'");
         }
     }
+    if (!output.iccProfileProblem.empty()) {
+        return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE",
+                       output.iccProfileProblem);
+    }
+    // The desktop shows the default profile in the output's place, and after
+    // a set through colord that is our reading profile: solving on it again
+    // would compound the ramps.
+    if (IsOwnProfile(output.iccProfile)) {
+        return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE", kOwnProfile);
+    }
     if (!output.iccProfile.empty()) {
         return CharacteriseProfile(output.iccProfile, ProfileSource::kOutputProperty, std::string(),
                                    output.name + "'s _ICC_PROFILE");
     }
-    if (!screen.rootProfile.empty() && RootProfileOutput(screen) == static_cast<int>(index)) {
+    const bool rootsOutput = RootProfileOutput(screen) == static_cast<int>(index);
+    if (rootsOutput && !screen.rootProfileProblem.empty()) {
+        return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE",
+                       screen.rootProfileProblem);
+    }
+    if (rootsOutput && IsOwnProfile(screen.rootProfile)) {
+        return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE", kOwnProfile);
+    }
+    if (rootsOutput && !screen.rootProfile.empty()) {
         return CharacteriseProfile(screen.rootProfile, ProfileSource::kRootWindow, std::string(),
                                    "the root window's _ICC_PROFILE");
     }

@@ -1,4 +1,4 @@
-// ambrel preset and ambrel reset: the two exports that send to the display.
+// ambrel preset: the export that sends a reading preset to the display.
 #include <cstdio>
 #include <string>
 
@@ -11,6 +11,8 @@
 #include "result_words.h"
 #include "solved_targets.h"
 #include "api/reader_presets.h"
+#include "colorimetry/cct_conversions.h"
+#include "output_ramp.h"
 #include "platform/preset_target.h"
 
 namespace ambrel_tool {
@@ -30,15 +32,6 @@ const char kPresetHelp[] =
     "Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
     "Exit codes: 0 sent; 1 not sent (the result code is given in words), or PATH gave no\n"
     "usable profile (then nothing is sent; the reason on standard error); 2 usage error.\n";
-
-const char kResetHelp[] =
-    "usage: ambrel reset [--json]\n"
-    "\n"
-    "Puts the identity ramp back on the display with Ambrel_ResetAll (no context needed).\n"
-    "\n"
-    "  --json  one JSON document on standard output\n"
-    "\n"
-    "Exit codes: 0 sent, 1 not sent (the result code is given in words), 2 usage error.\n";
 
 }  // namespace
 
@@ -94,6 +87,13 @@ int RunPreset(int argc, char** argv, int first) {
         return kExitFailed;
     }
     const std::vector<std::string> console = capture.Finish();
+    std::vector<std::string> notes;
+    if (mode != 0) {
+        const Chromaticity& target = mode == 1 ? ambrel::kMildReaderTarget : ambrel::kStrongReaderTarget;
+        const std::string cooler = CoolerThanPanelText(
+            EstimatedKelvin(target), EstimatedKelvin(ambrel::ChromaticityFromXYZ(c->whiteXYZ)));
+        if (!cooler.empty()) notes.push_back(std::string("the ") + PresetName(mode) + " preset: " + cooler);
+    }
     const int32_t level =
         mode == 0 ? ambrel::kNeutralLevel
                   : (mode == 1 ? ambrel::kMildReaderLevel : ambrel::kStrongReaderLevel);
@@ -114,6 +114,7 @@ int RunPreset(int argc, char** argv, int first) {
         out.Bool("sent", result == AMBREL_OK);
         out.Gains("gains", gains);
         out.StringList("console", console);
+        out.StringList("notes", notes);
         out.Ramp("outputRamp", c->outputRamp);
         WriteErrorJson(out, result == AMBREL_OK ? Failure{}
                                                 : Failure{"driver", SendFailureText(result)});
@@ -126,45 +127,11 @@ int RunPreset(int argc, char** argv, int first) {
                     level);
         std::printf("gains (red, green, blue): %.6f  %.6f  %.6f\n", gains.red, gains.green,
                     gains.blue);
+        for (const std::string& note : notes) std::printf("note: %s\n", note.c_str());
         std::printf("result: %d (%s)\n", result, SendResultText(result));
     }
     if (result != AMBREL_OK) {
         ReportError("preset", SendFailureText(result));
-        return kExitFailed;
-    }
-    return kExitSuccess;
-}
-
-int RunReset(int argc, char** argv, int first) {
-    const CommandLine line = ParseCommandLine(argc, argv, first, {{"--json", false}});
-    if (line.Has("--help")) {
-        std::fputs(kResetHelp, stdout);
-        return kExitSuccess;
-    }
-    LimitPositionals(line, 0);
-    ConsoleCapture capture;
-    const int32_t result = Ambrel_ResetAll();
-    const std::vector<std::string> console = capture.Finish();
-    if (line.Has("--json")) {
-        JsonWriter out;
-        out.BeginObject();
-        out.String("command", "reset");
-        out.Integer("level", 0);
-        out.Integer("result", result);
-        out.String("resultText", SendResultText(result));
-        out.Bool("sent", result == AMBREL_OK);
-        out.StringList("console", console);
-        WriteErrorJson(out, result == AMBREL_OK ? Failure{}
-                                                : Failure{"driver", SendFailureText(result)});
-        out.EndObject();
-        std::fputs(out.Text().c_str(), stdout);
-    } else {
-        PrintConsoleLines(console);
-        std::printf("reset to the identity ramp, level 0\n");
-        std::printf("result: %d (%s)\n", result, SendResultText(result));
-    }
-    if (result != AMBREL_OK) {
-        ReportError("reset", SendFailureText(result));
         return kExitFailed;
     }
     return kExitSuccess;

@@ -14,12 +14,14 @@ struct ScreenOutput {
     int gammaSize = 0;
     bool primary = false;
     std::vector<uint8_t> iccProfile;  // the output's _ICC_PROFILE; empty when it has none
+    std::string iccProfileProblem;    // why a property there could not be taken ("larger than ...")
 };
 
 struct Screen {
     std::string display;              // as DISPLAY names it
     std::vector<ScreenOutput> outputs;  // those with a CRTC, in RandR order
     std::vector<uint8_t> rootProfile;   // the root window's _ICC_PROFILE; empty when none
+    std::string rootProfileProblem;
 };
 
 // The output the root window's profile is for (screen 0's profile, by the
