@@ -18,6 +18,7 @@
 #include "platform/posix/x11/gamma_resample.h"
 #include "platform/posix/x11/session.h"
 #include "platform/win32.h"
+#include "support/fake_driver.h"
 
 using namespace ambrel_x11_test;
 
@@ -188,6 +189,14 @@ TEST_F(GammaServer, ServesWhileTheDisplayAnswersAndGivesWayToARegisteredServer) 
     EXPECT_EQ(ambrel::SendDriverRamp(identity, 0), 0);
     EXPECT_EQ(created, 1);
     EXPECT_EQ(x->ReadGamma(crtc), ExpectedGamma(planes, size));
+
+    // A server that makes its object takes the send: the screen keeps its ramp.
+    ambrel_test::FakeDriverServer maker;
+    ambrel_platform::RegisterClass(fake, ambrel_platform::kDriverProgId, maker.Factory());
+    x->WriteGamma(crtc, x->Marker(crtc));
+    EXPECT_EQ(ambrel::SendDriverRamp(identity, 0), 0);
+    EXPECT_EQ(maker.Count(ambrel_test::DriverMethod::WriteGammaRamp), 1);
+    EXPECT_EQ(x->ReadGamma(crtc), x->Marker(crtc));
     ambrel_platform::ResetClassRegistry();
 }
 
