@@ -21,11 +21,12 @@ int main(int argc, char** argv) {
     }
     ambrel_test::HostLibrary lib;
     lib.handle = module;
-    lib.Cctapi = reinterpret_cast<decltype(lib.Cctapi)>(GetProcAddress(module, "CCTAPI"));
-    if (lib.Cctapi == nullptr) {
+    FARPROC cctapi = GetProcAddress(module, "CCTAPI");
+    if (cctapi == nullptr) {
         std::fprintf(stderr, "FAIL ambrel.dll does not export CCTAPI\n");
         return 1;
     }
+    lib.Cctapi = reinterpret_cast<decltype(lib.Cctapi)>(reinterpret_cast<void*>(cctapi));
     ambrel_golden::PrintEngineGolden(lib, ambrel_golden::kGoldenRandomCount);
     return 0;
 }
