@@ -83,6 +83,7 @@ if ! console golden | cmp -s - tests/golden/engine_golden.txt; then
     console golden | diff tests/golden/engine_golden.txt - | head -40 >&2 || true
     exit 1
 fi
+echo "windows: the DLL's engine matches the golden table ($(wc -l <tests/golden/engine_golden.txt) lines)"
 run_wine folder "$win_host" folder "$win_dll" "$win_exchange"
 # Each of the three folder opens asked WMI once and said so.
 expected_folder_console="$(printf 'Connected to ROOT\\CIMV2 WMI namespace\n%.0s' 1 2 3)"

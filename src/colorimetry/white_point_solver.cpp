@@ -3,14 +3,13 @@
 #include <cmath>
 
 #include "colorimetry/cct_conversions.h"
+#include "colorimetry/encoding_power.h"
 #include "colorimetry/ramp_resample.h"
-#include "colorimetry/rounded_power.h"
 #include "colorimetry/warning_flags.h"
 
 namespace ambrel {
 namespace {
 
-constexpr double kEncodingExponent = 0.45454545454545453;  // nearest double to 1/2.2
 constexpr int32_t kCctStep = 50;
 
 // What the solver needs of a tristimulus value: a positive luminance and a
@@ -66,25 +65,27 @@ GainTriple ComputeChannelGains(const Chromaticity& red, const Chromaticity& gree
     if (lR > lG) m = lG;
     if (lB < m) m = lB;
 
-    GainTriple gains;
-    gains.red = RoundedPower((kR * m) / redLuminance, kEncodingExponent);
-    gains.green = RoundedPower((kG * m) / greenLuminance, kEncodingExponent);
-    gains.blue = RoundedPower((kB * m) / blueLuminance, kEncodingExponent);
+    // The limiting channel is exactly 1, so only the other two are powers.
+    GainTriple gains{1.0, 1.0, 1.0};
     if (lR == m) {
-        gains.red = 1.0;
+        gains.green = EncodingPower((kG * m) / greenLuminance);
+        gains.blue = EncodingPower((kB * m) / blueLuminance);
     } else if (lG == m) {
-        gains.green = 1.0;
+        gains.red = EncodingPower((kR * m) / redLuminance);
+        gains.blue = EncodingPower((kB * m) / blueLuminance);
     } else {
-        gains.blue = 1.0;
+        gains.red = EncodingPower((kR * m) / redLuminance);
+        gains.green = EncodingPower((kG * m) / greenLuminance);
     }
     return gains;
 }
 
-GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blue,
-                                const XYZ& white, TargetMode mode,
-                                const Chromaticity& fixedTarget, int32_t cctOffset,
-                                int32_t absoluteCct, const ColorRamp* sourceRamp,
-                                ColorRamp* destinationRamp, WhitePointSolution* solution) {
+namespace {
+
+// What every solve for one panel shares: the chromaticities and luminances,
+// the start of each solution.
+WhitePointSolution PanelSolution(const XYZ& red, const XYZ& green, const XYZ& blue,
+                                 const XYZ& white) {
     WhitePointSolution s{};
     s.redChromaticity = ChromaticityFromXYZ(red);
     s.redLuminance = red.Y;
@@ -93,10 +94,20 @@ GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blu
     s.blueChromaticity = ChromaticityFromXYZ(blue);
     s.blueLuminance = blue.Y;
     s.whiteChromaticity = ChromaticityFromXYZ(white);
+    return s;
+}
 
+// The solver, from a panel's shared values; estimate is the panel white's
+// temperature (RelativeCct only), reported here on every solve that uses it.
+GainTriple Solve(const WhitePointSolution& panel, const CctEstimate& estimate, TargetMode mode,
+                 const Chromaticity& fixedTarget, int32_t cctOffset, int32_t absoluteCct,
+                 const ColorRamp* sourceRamp, ColorRamp* destinationRamp,
+                 WhitePointSolution* solution) {
+    WhitePointSolution s = panel;
     switch (mode) {
         case RelativeCct:
-            s.referenceCct = EstimateCct(s.whiteChromaticity);
+            ReportCctEstimate(estimate);
+            s.referenceCct = estimate.cct;
             s.currentCct = s.referenceCct + cctOffset;
             s.target = TargetWhiteFromCct(s.currentCct);
             break;
@@ -143,26 +154,41 @@ GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blu
     return gains;
 }
 
+}  // namespace
+
+GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blue,
+                                const XYZ& white, TargetMode mode,
+                                const Chromaticity& fixedTarget, int32_t cctOffset,
+                                int32_t absoluteCct, const ColorRamp* sourceRamp,
+                                ColorRamp* destinationRamp, WhitePointSolution* solution) {
+    const WhitePointSolution panel = PanelSolution(red, green, blue, white);
+    const CctEstimate estimate =
+        mode == RelativeCct ? ComputeCctEstimate(panel.whiteChromaticity) : CctEstimate{0, 0};
+    return Solve(panel, estimate, mode, fixedTarget, cctOffset, absoluteCct, sourceRamp,
+                 destinationRamp, solution);
+}
+
+// One panel, two or three solves: its chromaticities and its temperature
+// estimate are computed once, each solve reporting the estimate as its own.
 int32_t PrepareGains(DisplayColorContext& context) {
     if (!HasUsableColorimetry(context)) return AMBREL_REFUSED;
-    const XYZ& r = context.redXYZ;
-    const XYZ& g = context.greenXYZ;
-    const XYZ& b = context.blueXYZ;
-    const XYZ& w = context.whiteXYZ;
+    const WhitePointSolution panel =
+        PanelSolution(context.redXYZ, context.greenXYZ, context.blueXYZ, context.whiteXYZ);
     const Chromaticity none{0.0, 0.0};
     if (context.absoluteTargets != 0) {
-        context.warmGains = SolveWhitePointGains(r, g, b, w, AbsoluteCct, none, 0, 5500,
-                                                 nullptr, nullptr, nullptr);
-        context.coolGains = SolveWhitePointGains(r, g, b, w, AbsoluteCct, none, 0, 7500,
-                                                 nullptr, nullptr, nullptr);
-        context.neutralGains = SolveWhitePointGains(r, g, b, w, FixedChromaticity,
-                                                    Chromaticity{0.3127, 0.329}, 0, 0,
-                                                    nullptr, nullptr, nullptr);
+        const CctEstimate unused{0, 0};
+        context.warmGains =
+            Solve(panel, unused, AbsoluteCct, none, 0, 5500, nullptr, nullptr, nullptr);
+        context.coolGains =
+            Solve(panel, unused, AbsoluteCct, none, 0, 7500, nullptr, nullptr, nullptr);
+        context.neutralGains = Solve(panel, unused, FixedChromaticity, Chromaticity{0.3127, 0.329},
+                                     0, 0, nullptr, nullptr, nullptr);
     } else {
-        context.warmGains = SolveWhitePointGains(r, g, b, w, RelativeCct, none, -1000, 0,
-                                                 nullptr, nullptr, nullptr);
-        context.coolGains = SolveWhitePointGains(r, g, b, w, RelativeCct, none, 1000, 0,
-                                                 nullptr, nullptr, nullptr);
+        const CctEstimate estimate = ComputeCctEstimate(panel.whiteChromaticity);
+        context.warmGains =
+            Solve(panel, estimate, RelativeCct, none, -1000, 0, nullptr, nullptr, nullptr);
+        context.coolGains =
+            Solve(panel, estimate, RelativeCct, none, 1000, 0, nullptr, nullptr, nullptr);
         context.neutralGains = GainTriple{1.0, 1.0, 1.0};
     }
     return 0;
