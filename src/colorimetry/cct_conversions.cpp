@@ -82,17 +82,18 @@ Chromaticity PlanckianLocusChromaticity(int32_t temperature) {
     return Chromaticity{x, y};
 }
 
-Chromaticity TargetWhiteFromCct(int32_t temperature) {
-    int32_t t = temperature;
-    if (t < 4000) {
+void ReportTargetWhite(int32_t temperature) {
+    if (temperature < 4000) {
         WarnLine("Warning!! CCT samller than 4000!!!");
         RaiseWarning(CctBelowRange);
-        t = 4000;
-    } else if (t > 25000) {
+    } else if (temperature > 25000) {
         WarnLine("Warning!! CCT larger than 25000!!!");
         RaiseWarning(CctAboveRange);
-        t = 25000;
     }
+}
+
+Chromaticity TargetWhiteChromaticity(int32_t temperature) {
+    const int32_t t = Clamp(temperature, 4000, 25000);
     const UcsPoint p = UcsFromChromaticity(PlanckianLocusChromaticity(t));
     const UcsPoint d = UcsFromChromaticity(DaylightLocusChromaticity(t));
     const double du = d.u - p.u;
@@ -101,6 +102,11 @@ Chromaticity TargetWhiteFromCct(int32_t temperature) {
     // 0.003 beyond the daylight locus, away from the Planckian one.
     const UcsPoint target{(du / len) * 0.003 + d.u, (dv / len) * 0.003 + d.v};
     return ChromaticityFromUcs(target);
+}
+
+Chromaticity TargetWhiteFromCct(int32_t temperature) {
+    ReportTargetWhite(temperature);
+    return TargetWhiteChromaticity(temperature);
 }
 
 // McCamy's cubic (Color Res. Appl. 17, 1992) with the library's coefficients.

@@ -97,28 +97,30 @@ WhitePointSolution PanelSolution(const XYZ& red, const XYZ& green, const XYZ& bl
     return s;
 }
 
-// The solver, from a panel's shared values; estimate is the panel white's
-// temperature (RelativeCct only), reported here on every solve that uses it.
-GainTriple Solve(const WhitePointSolution& panel, const CctEstimate& estimate, TargetMode mode,
-                 const Chromaticity& fixedTarget, int32_t cctOffset, int32_t absoluteCct,
-                 const ColorRamp* sourceRamp, ColorRamp* destinationRamp,
-                 WhitePointSolution* solution) {
-    WhitePointSolution s = panel;
+// The solver's choice of target, the walk included, from a panel's shared
+// values: estimate is the panel white's temperature (RelativeCct only),
+// reported here on every solve that uses it; firstTarget, when given, is
+// TargetWhiteChromaticity of the first temperature tried, computed ahead.
+void ChooseTarget(WhitePointSolution& s, const CctEstimate& estimate, TargetMode mode,
+                  const Chromaticity& fixedTarget, int32_t cctOffset, int32_t absoluteCct,
+                  const Chromaticity* firstTarget) {
     switch (mode) {
         case RelativeCct:
             ReportCctEstimate(estimate);
             s.referenceCct = estimate.cct;
             s.currentCct = s.referenceCct + cctOffset;
-            s.target = TargetWhiteFromCct(s.currentCct);
             break;
         case AbsoluteCct:
             s.currentCct = absoluteCct;
-            s.target = TargetWhiteFromCct(absoluteCct);
             break;
         case FixedChromaticity:
         default:
             s.target = fixedTarget;
             break;
+    }
+    if (mode == RelativeCct || mode == AbsoluteCct) {
+        ReportTargetWhite(s.currentCct);
+        s.target = firstTarget != nullptr ? *firstTarget : TargetWhiteChromaticity(s.currentCct);
     }
 
     const auto inside = [&s]() {
@@ -143,15 +145,11 @@ GainTriple Solve(const WhitePointSolution& panel, const CctEstimate& estimate, T
         }
         s.target = TargetWhiteFromCct(s.currentCct);
     }
+}
 
-    const GainTriple gains =
-        ComputeChannelGains(s.redChromaticity, s.greenChromaticity, s.blueChromaticity, s.target,
-                            s.redLuminance, s.greenLuminance, s.blueLuminance);
-    if (sourceRamp != nullptr && destinationRamp != nullptr) {
-        ResampleRamp(*destinationRamp, gains, *sourceRamp);
-    }
-    if (solution != nullptr) *solution = s;
-    return gains;
+GainTriple GainsForTarget(const WhitePointSolution& s) {
+    return ComputeChannelGains(s.redChromaticity, s.greenChromaticity, s.blueChromaticity,
+                               s.target, s.redLuminance, s.greenLuminance, s.blueLuminance);
 }
 
 }  // namespace
@@ -161,34 +159,51 @@ GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blu
                                 const Chromaticity& fixedTarget, int32_t cctOffset,
                                 int32_t absoluteCct, const ColorRamp* sourceRamp,
                                 ColorRamp* destinationRamp, WhitePointSolution* solution) {
-    const WhitePointSolution panel = PanelSolution(red, green, blue, white);
+    WhitePointSolution s = PanelSolution(red, green, blue, white);
     const CctEstimate estimate =
-        mode == RelativeCct ? ComputeCctEstimate(panel.whiteChromaticity) : CctEstimate{0, 0};
-    return Solve(panel, estimate, mode, fixedTarget, cctOffset, absoluteCct, sourceRamp,
-                 destinationRamp, solution);
+        mode == RelativeCct ? ComputeCctEstimate(s.whiteChromaticity) : CctEstimate{0, 0};
+    ChooseTarget(s, estimate, mode, fixedTarget, cctOffset, absoluteCct, nullptr);
+    const GainTriple gains = GainsForTarget(s);
+    if (sourceRamp != nullptr && destinationRamp != nullptr) {
+        ResampleRamp(*destinationRamp, gains, *sourceRamp);
+    }
+    if (solution != nullptr) *solution = s;
+    return gains;
 }
 
 // One panel, two or three solves: its chromaticities and its temperature
 // estimate are computed once, each solve reporting the estimate as its own.
+// The first targets are computed before either walk and the gains after
+// both, so that the solves' arithmetic overlaps; the console lines and flags
+// still come in the order of the solves.
 int32_t PrepareGains(DisplayColorContext& context) {
     if (!HasUsableColorimetry(context)) return AMBREL_REFUSED;
     const WhitePointSolution panel =
         PanelSolution(context.redXYZ, context.greenXYZ, context.blueXYZ, context.whiteXYZ);
     const Chromaticity none{0.0, 0.0};
+    WhitePointSolution warm = panel;
+    WhitePointSolution cool = panel;
     if (context.absoluteTargets != 0) {
+        // The same two temperatures for every panel.
+        static const Chromaticity warmFirst = TargetWhiteChromaticity(5500);
+        static const Chromaticity coolFirst = TargetWhiteChromaticity(7500);
         const CctEstimate unused{0, 0};
-        context.warmGains =
-            Solve(panel, unused, AbsoluteCct, none, 0, 5500, nullptr, nullptr, nullptr);
-        context.coolGains =
-            Solve(panel, unused, AbsoluteCct, none, 0, 7500, nullptr, nullptr, nullptr);
-        context.neutralGains = Solve(panel, unused, FixedChromaticity, Chromaticity{0.3127, 0.329},
-                                     0, 0, nullptr, nullptr, nullptr);
+        WhitePointSolution neutral = panel;
+        ChooseTarget(warm, unused, AbsoluteCct, none, 0, 5500, &warmFirst);
+        ChooseTarget(cool, unused, AbsoluteCct, none, 0, 7500, &coolFirst);
+        ChooseTarget(neutral, unused, FixedChromaticity, Chromaticity{0.3127, 0.329}, 0, 0,
+                     nullptr);
+        context.warmGains = GainsForTarget(warm);
+        context.coolGains = GainsForTarget(cool);
+        context.neutralGains = GainsForTarget(neutral);
     } else {
         const CctEstimate estimate = ComputeCctEstimate(panel.whiteChromaticity);
-        context.warmGains =
-            Solve(panel, estimate, RelativeCct, none, -1000, 0, nullptr, nullptr, nullptr);
-        context.coolGains =
-            Solve(panel, estimate, RelativeCct, none, 1000, 0, nullptr, nullptr, nullptr);
+        const Chromaticity warmFirst = TargetWhiteChromaticity(estimate.cct - 1000);
+        const Chromaticity coolFirst = TargetWhiteChromaticity(estimate.cct + 1000);
+        ChooseTarget(warm, estimate, RelativeCct, none, -1000, 0, &warmFirst);
+        ChooseTarget(cool, estimate, RelativeCct, none, 1000, 0, &coolFirst);
+        context.warmGains = GainsForTarget(warm);
+        context.coolGains = GainsForTarget(cool);
         context.neutralGains = GainTriple{1.0, 1.0, 1.0};
     }
     return 0;
