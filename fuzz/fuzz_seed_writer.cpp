@@ -103,6 +103,15 @@ Seeds ProfileSeeds() {
     IccProfileLayout outside = MakerProfileLayout();
     outside.tags[FindEntry(outside, "bXYZ")].offset = 0xFFFFFFF0u;
     add("tag_offset_outside", WriteIcc(outside));
+
+    // A dict under a private signature, which Little CMS never reads as one.
+    IccProfileLayout privateDict = MakerProfileLayout();
+    IccTagEntry zzzz;
+    zzzz.signature = Sig("zzzz");
+    zzzz.data = PanelMetadataTag(16);
+    SetBe32(zzzz.data, 8, 0x02000000);
+    privateDict.tags.push_back(zzzz);
+    add("private_tag_holding_a_damaged_dict", WriteIcc(privateDict));
     return seeds;
 }
 

@@ -216,6 +216,7 @@ std::unique_ptr<CIccTag> ReadTagFromBytes(icSignature type, const uint8_t* bytes
 }
 
 constexpr icSignature kDictType = 0x64696374;  // 'dict'
+constexpr icSignature kMetaTag = 0x6D657461;   // 'meta'
 
 enum class DictArrays { Fit, TooManyRecords, NoRoom };
 
@@ -260,7 +261,9 @@ void ReadTags(LcmsSession& session, cmsHPROFILE handle, const uint8_t* bytes, si
             continue;
         }
 
-        if (type == kDictType) {
+        // Little CMS reads a dict only under 'meta'; under any other signature
+        // it reads nothing, so the body is no concern of the check.
+        if (type == kDictType && entry.sig == kMetaTag) {
             const DictArrays dict =
                 CheckDictArrays(bytes + entry.offset, entry.size, session.HeapRoom());
             if (dict == DictArrays::TooManyRecords) {

@@ -140,6 +140,15 @@ void AddMetadataDamage(std::vector<Damage>& cases) {
     ucmi.data = PrivateUcmiTag();
     privateType.tags.push_back(ucmi);
     cases.push_back({"private_type_with_text_in_reserved_word", WriteIcc(privateType), 0, true});
+    // A private tag holding a dict with a count far beyond the tag: Little
+    // CMS reads dicts only under 'meta', so it is an unknown tag, not damage.
+    IccProfileLayout privateDict = MakerProfileLayout();
+    IccTagEntry zzzz;
+    zzzz.signature = Sig("zzzz");
+    zzzz.data = PanelMetadataTag(16);
+    SetBe32(zzzz.data, 8, 0x02000000);
+    privateDict.tags.push_back(zzzz);
+    cases.push_back({"private_tag_holding_a_damaged_dict", WriteIcc(privateDict), 0, true});
 }
 
 std::vector<Damage> DamagedProfiles() {

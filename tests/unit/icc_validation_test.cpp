@@ -118,6 +118,9 @@ TEST(IccValidation, EachRuleGivesItsStatus) {
          icValidateCriticalError, "CriticalError! - 'meta' - Tag has invalid structure.\r\n"},
         {"dict count beyond the tag", [] { auto s = Maker(); s.tags.push_back(Tag("meta", PanelMetadataTag(16))); SetBe32(s.tags.back().data, 8, 0x02000000); return WriteIcc(s); },
          icValidateCriticalError, "CriticalError! - 'meta' - Tag has invalid structure.\r\n"},
+        // Little CMS reads a dict only under 'meta': elsewhere its body is private.
+        {"private tag holding a damaged dict", [] { auto s = Maker(); s.tags.push_back(Tag("zzzz", PanelMetadataTag(16))); SetBe32(s.tags.back().data, 8, 0x02000000); return WriteIcc(s); },
+         icValidateWarning, "Warning! - 'zzzz' - Unknown tag signature.\r\n"},
         {"mluc lone surrogate", [] { auto s = Maker(); Entry(s, "desc").data = MlucTag({Localized("en", "US", u"QALU \xD800panel")}); return WriteIcc(s); },
          icValidateCriticalError, "CriticalError! - profileDescriptionTag - Tag has invalid structure.\r\n"},
         // Reserved word of 'vcgt' (offset 4) is not its reserved word.

@@ -24,7 +24,9 @@ const char kCheckProfileHelp[] =
     "\n"
     "Reads FILE with the library's validating profile reader and shows its status and\n"
     "report, the header's maker fields, the items the library uses (vcgt, rXYZ, gXYZ,\n"
-    "bXYZ, wtpt) and the result code the library's profile load gives, each in words.\n"
+    "bXYZ, wtpt) and the result code the library's profile load gives, each in words;\n"
+    "for a loaded profile, the characterisation and which white it took ('wtpt', or\n"
+    "'chad' undone when 'wtpt' holds the PCS illuminant, as in v4 profiles).\n"
     "\n"
     "  --json  one JSON document on standard output\n"
     "\n"
@@ -101,6 +103,7 @@ void WriteJson(const std::string& path, const ProfileFindings& f, const std::str
         out.Xyz("green", f.loaded.greenXYZ);
         out.Xyz("blue", f.loaded.blueXYZ);
         out.Xyz("white", f.loaded.whiteXYZ);
+        out.String("whiteSource", ProfileWhiteSource(f.whiteFromChad).key);
         out.Ramp("baseRamp", f.loaded.baseRamp);
         out.EndObject();
     } else {
@@ -163,6 +166,7 @@ void PrintText(const std::string& path, const ProfileFindings& f) {
             std::printf("  %-6s X %.6f  Y %.6f  Z %.6f\n", names[i], values[i]->X, values[i]->Y,
                         values[i]->Z);
         }
+        std::printf("white: %s\n", ProfileWhiteSource(f.whiteFromChad).text);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "icc/icc_profile.h"
 #include "icc/vcgt_tag.h"
+#include "profile/display_profile.h"
 #include "profile/profile_loader.h"
 
 namespace ambrel_tool {
@@ -25,6 +26,20 @@ std::vector<std::string> ReportLines(const std::string& report) {
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+// The first report line of the status that decided the validation: a
+// refused profile's warnings say nothing about why it was refused.
+const std::string* WorstFinding(const ProfileFindings& f) {
+    if (f.report.empty()) return nullptr;
+    if (f.status >= ambrel::icValidateOK && f.status <= ambrel::icValidateCriticalError) {
+        const std::string prefix =
+            std::string(ambrel::StatusName(static_cast<ambrel::icValidateStatus>(f.status))) + "!";
+        for (const std::string& line : f.report) {
+            if (line.compare(0, prefix.size(), prefix) == 0) return &line;
+        }
+    }
+    return &f.report.front();
 }
 
 double Fixed(int32_t value) { return static_cast<double>(ambrel::icFtoD(value)); }
@@ -91,20 +106,42 @@ const char* ValidationStatusText(int status) {
     }
 }
 
-ProfileFindings ExamineProfile(const std::string& path) {
-    ProfileFindings f;
-    std::string report;
-    ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
-    std::unique_ptr<ambrel::CIccProfile> profile(
-        ambrel::ValidateIccProfile(path.c_str(), report, status));
+namespace {
+
+void FillFindings(ProfileFindings& f, ambrel::CIccProfile* profile, ambrel::icValidateStatus status,
+                  const std::string& report) {
     f.status = static_cast<int>(status);
     f.report = ReportLines(report);
     if (profile) {
         f.hasHeader = true;
         f.header = profile->m_Header;
         for (const char* name : kUsedTags) f.tags.push_back(FindTag(*profile, name));
+        f.whiteFromChad =
+            ambrel::PanelWhiteSourceOf(*profile) == ambrel::PanelWhiteSource::kAdaptationTag;
     }
+}
+
+}  // namespace
+
+ProfileFindings ExamineProfile(const std::string& path) {
+    ProfileFindings f;
+    std::string report;
+    ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
+    std::unique_ptr<ambrel::CIccProfile> profile(
+        ambrel::ValidateIccProfile(path.c_str(), report, status));
+    FillFindings(f, profile.get(), status, report);
     f.loadResult = ambrel::LoadPanelProfile(path.c_str(), f.loaded);
+    return f;
+}
+
+ProfileFindings ExamineDisplayProfile(const std::vector<uint8_t>& bytes) {
+    ProfileFindings f;
+    std::string report;
+    ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
+    std::unique_ptr<ambrel::CIccProfile> profile(
+        ambrel::ValidateIccProfileMemory(bytes.data(), bytes.size(), report, status));
+    FillFindings(f, profile.get(), status, report);
+    f.loadResult = ambrel::LoadDisplayProfile(bytes.data(), bytes.size(), f.loaded);
     return f;
 }
 
@@ -136,7 +173,8 @@ std::string RefusalDetail(const ProfileFindings& f) {
     if (f.loadResult == AMBREL_NO_PROFILE) {
         std::string detail = std::string("the reader refuses it: validation status ") +
                              std::to_string(f.status) + " (" + ValidationStatusText(f.status) + ")";
-        if (!f.report.empty()) detail += ", first finding \"" + f.report.front() + "\"";
+        const std::string* finding = WorstFinding(f);
+        if (finding != nullptr) detail += ", first finding \"" + *finding + "\"";
         return detail;
     }
     return "load result " + std::to_string(f.loadResult);

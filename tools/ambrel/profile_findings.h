@@ -29,9 +29,13 @@ struct ProfileFindings {
     std::vector<TagFinding> tags;  // vcgt, rXYZ, gXYZ, bXYZ, wtpt
     int32_t loadResult = 0;
     DisplayColorContext loaded{};
+    bool whiteFromChad = false;  // the loader undoes 'chad' ('wtpt' is the PCS illuminant)
 };
 
 ProfileFindings ExamineProfile(const std::string& path);
+// Any display profile's bytes as the tool reads them for its own outputs:
+// loadResult and loaded are the maker test skipped (0, -2 or -4).
+ProfileFindings ExamineDisplayProfile(const std::vector<uint8_t>& bytes);
 
 // Four characters when they are all printable, else the number in hex.
 std::string SignatureText(uint32_t sig);

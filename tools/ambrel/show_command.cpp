@@ -22,8 +22,9 @@ const char kShowHelp[] =
     "\n"
     "Opens a context as a host does (Ambrel_Open) and shows what the library made of the\n"
     "panel: where the characterisation came from (and, when a profile failed to load, why),\n"
-    "the primaries and the white as XYZ and xy, the panel's estimated colour temperature,\n"
-    "the warm, cool and neutral gains and any warnings.\n"
+    "the primaries and the white as XYZ and xy (and which white: 'wtpt', or 'chad' undone\n"
+    "when 'wtpt' holds the PCS illuminant, as in v4 profiles), the panel's estimated colour\n"
+    "temperature, the warm, cool and neutral gains and any warnings.\n"
     "\n"
     "  PATH         a folder holding the panel's profile, or a profile file; none: the\n"
     "               built-in defaults\n"
@@ -87,11 +88,20 @@ int RunShow(int argc, char** argv, int first) {
     DisplayColorContext* c = session.context();
     Failure failure = session.failure();
     int32_t prepared = AMBREL_OK;
+    int32_t openFlags = 0;
     if (failure.empty()) {
         // Ambrel_Open keeps its warnings to itself; preparing the gains again
         // with command 1 gives the same gains and reports the warnings in
         // statusFlags.
-        if (absolute) c->absoluteTargets = 1;
+        if (absolute) {
+            // The open's own (relative) preparation printed the lines above:
+            // its bits stand beside the absolute ones, never denied by them.
+            ConsoleCapture repeated;
+            CCTAPI(AMBREL_COMMAND_PREPARE_GAINS, c);
+            repeated.Finish();
+            openFlags = c->statusFlags;
+            c->absoluteTargets = 1;
+        }
         ConsoleCapture prepareCapture;
         prepared = CCTAPI(AMBREL_COMMAND_PREPARE_GAINS, c);
         std::vector<std::string> prepareConsole = prepareCapture.Finish();
@@ -135,6 +145,7 @@ int RunShow(int argc, char** argv, int first) {
         WriteColourJson(out, "green", c->greenXYZ);
         WriteColourJson(out, "blue", c->blueXYZ);
         WriteColourJson(out, "white", c->whiteXYZ);
+        WriteWhiteSourceJson(out, session);
         out.BeginObject("estimatedCct");
         out.Integer("kelvin", solved.estimateKelvin);
         out.Bool("clamped", solved.estimateHeld);
@@ -161,6 +172,7 @@ int RunShow(int argc, char** argv, int first) {
         }
         out.EndObject();
         WriteWarningsJson(out, c->statusFlags);
+        out.Integer("preparationStatusFlags", openFlags);
         out.String("presetTarget", ambrel_platform::DescribePresetTarget());
         out.StringList("console", console);
         if (plotPath.empty() || !plotError.empty()) {
@@ -179,6 +191,7 @@ int RunShow(int argc, char** argv, int first) {
         PrintColour("green", c->greenXYZ);
         PrintColour("blue", c->blueXYZ);
         PrintColour("white", c->whiteXYZ);
+        PrintWhiteSource(session);
         std::printf("estimated colour temperature: %d K%s (McCamy's formula, as the library)\n",
                     solved.estimateKelvin,
                     solved.estimateHeld ? ", held at the end of 2222..13000 K" : "");
@@ -191,7 +204,7 @@ int RunShow(int argc, char** argv, int first) {
         PrintGains("warm", c->warmGains);
         PrintGains("cool", c->coolGains);
         PrintGains("neutral", c->neutralGains);
-        PrintWarnings(c->statusFlags);
+        PrintWarnings(c->statusFlags, openFlags);
         std::printf("presets reach: %s\n", ambrel_platform::DescribePresetTarget().c_str());
         if (!plotPath.empty() && plotError.empty()) std::printf("plot: %s\n", plotPath.c_str());
     }
