@@ -144,6 +144,31 @@ TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     EXPECT_EQ(rampDoc["preparationStatusFlags"].Number(), 0x8 | 0x2);
 }
 
+// A panel whose own white is warmer than a target: the target makes the
+// screen bluer, and show and preset say so (the cool target is meant to).
+TEST(CliProfile, TargetsCoolerThanThePanelSaySo) {
+    MakerProfileOptions options;
+    options.white = {0.9642, 1.0, 0.8249};  // D50: about 5000 K
+    TempFolder dir;
+    const std::string path = WriteProfile(dir, "warm-white.icm", MakerProfileBytes(options));
+    const JsonValue doc = RunTool({"show", path, "--absolute", "--json"}).Json();
+    const int panel = int(doc["estimatedCct"]["kelvin"].Number());
+    EXPECT_NEAR(panel, 5000, 10);
+    EXPECT_TRUE(doc["targets"]["warm"]["coolerThanPanel"].Bool());
+    EXPECT_FALSE(doc["targets"]["cool"]["coolerThanPanel"].Bool());
+    EXPECT_TRUE(doc["targets"]["strongReader"]["coolerThanPanel"].Bool());
+    const std::string want = "the warm target: 5500 K is cooler than this panel's white, " +
+                             std::to_string(panel) + " K: the screen gets bluer";
+    EXPECT_EQ(doc["notes"][0].String(), want);
+    EXPECT_NE(RunTool({"show", path, "--absolute"}).out.find("note: " + want), std::string::npos);
+    const JsonValue preset = RunTool({"preset", "mild", path, "--json"}).Json();
+    ASSERT_EQ(preset["notes"].items.size(), 1u);
+    EXPECT_NE(preset["notes"][0].String().find("the mild preset: "), std::string::npos);
+    EXPECT_NE(preset["notes"][0].String().find("is cooler than this panel's white"), std::string::npos);
+    // On a D65 panel nothing is cooler but the cool target.
+    EXPECT_TRUE(RunTool({"show", "--json"}).Json()["notes"].items.empty());
+}
+
 TEST(CliProfile, ShowGivesTheTargetsTheSolverTookInsideANarrowTriangle) {
     // Estimated at 6307 K: the warm target of 5307 K lies outside the
     // primaries and seven 50 K steps take it to 5657 K; the cool one fits.

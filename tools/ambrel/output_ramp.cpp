@@ -58,9 +58,13 @@ OutputRamp ComputeOutputRamp(const OutputCharacterisation& output, int32_t kelvi
 }
 
 std::string CoolerThanOutputText(const OutputCharacterisation& output, int32_t kelvin) {
-    if (kelvin <= output.whiteKelvin) return std::string();
+    return CoolerThanPanelText(kelvin, output.whiteKelvin);
+}
+
+std::string CoolerThanPanelText(int32_t kelvin, int32_t panelKelvin) {
+    if (kelvin <= panelKelvin) return std::string();
     return std::to_string(kelvin) + " K is cooler than this panel's white, " +
-           std::to_string(output.whiteKelvin) + " K: the screen gets bluer";
+           std::to_string(panelKelvin) + " K: the screen gets bluer";
 }
 
 }  // namespace ambrel_tool

@@ -166,6 +166,8 @@ int RunShow(int argc, char** argv, int first) {
                 out.Integer("requestedKelvin", t.requestedKelvin);
             }
             out.Bool("movedIntoTriangle", t.moved);
+            out.Integer("targetKelvin", t.targetKelvin);
+            out.Bool("coolerThanPanel", t.coolerThanPanel);
             out.Number("x", t.xy.x);
             out.Number("y", t.xy.y);
             out.EndObject();
@@ -173,6 +175,7 @@ int RunShow(int argc, char** argv, int first) {
         out.EndObject();
         WriteWarningsJson(out, c->statusFlags);
         out.Integer("preparationStatusFlags", openFlags);
+        out.StringList("notes", CoolerTargetNotes(solved));
         out.String("presetTarget", ambrel_platform::DescribePresetTarget());
         out.StringList("console", console);
         if (plotPath.empty() || !plotError.empty()) {
@@ -200,6 +203,7 @@ int RunShow(int argc, char** argv, int first) {
         for (const SolvedTarget& t : solved.targets) {
             std::printf("  %-52s x %.6f  y %.6f\n", t.label.c_str(), t.xy.x, t.xy.y);
         }
+        for (const std::string& note : CoolerTargetNotes(solved)) std::printf("note: %s\n", note.c_str());
         std::printf("gains (red, green, blue):\n");
         PrintGains("warm", c->warmGains);
         PrintGains("cool", c->coolGains);
