@@ -263,7 +263,13 @@ bool RunLoop::Restore() {
 // mode change may have reset it.
 bool RunLoop::Reconcile(bool first, std::string* why) {
     Screen screen;
-    if (!screen_.ReadScreen(&screen, why)) return false;
+    if (!screen_.ReadScreen(&screen, why)) {
+        if (screen_.session().lost()) {
+            *why = "X display " + screen_.session().name() +
+                   " went away: " + ambrel_platform::ConnectionLossReason(screen_.session());
+        }
+        return false;
+    }
     const double monotonic = Now(CLOCK_MONOTONIC);
     std::vector<KeptOutput> next;
     for (size_t i = 0; i < screen.outputs.size(); ++i) {
