@@ -2,7 +2,8 @@
 # otherwise Debian's lcms2 source package (scripts/fetch-lcms2.sh) built here
 # as a static, position-independent library with hidden symbols. Older
 # releases crash or leak on damaged 'meta' and 'mluc' tags.
-# Gives the target ambrel_lcms2 and AMBREL_LCMS2_VERSION.
+# Gives the target ambrel_lcms2 and AMBREL_LCMS2_VERSION (and, when built from
+# source, AMBREL_LCMS2_CACHE_DIR: where the source package is kept).
 set(AMBREL_LCMS2_MIN_VERSION 2.19.1)
 option(AMBREL_LCMS2_FROM_SOURCE "Build Debian's lcms2 source even when the system's is new enough" OFF)
 
@@ -18,15 +19,27 @@ if(LCMS2_FOUND)
   return()
 endif()
 
+# The verified source package is kept outside the build folder, so that
+# further build folders configure without the network; the script says where.
+set(ambrel_lcms2_fetch ${CMAKE_CURRENT_LIST_DIR}/../scripts/fetch-lcms2.sh)
+set(ambrel_lcms2_env)
+if(DEFINED AMBREL_LCMS2_CACHE)
+  set(ambrel_lcms2_env AMBREL_LCMS2_CACHE=${AMBREL_LCMS2_CACHE})
+endif()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${ambrel_lcms2_env} bash ${ambrel_lcms2_fetch} --print-cache
+  OUTPUT_VARIABLE AMBREL_LCMS2_CACHE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+
 set(AMBREL_LCMS2_SOURCE_DIR ${CMAKE_BINARY_DIR}/lcms2-source)
 if(NOT EXISTS ${AMBREL_LCMS2_SOURCE_DIR}/AMBREL_LCMS2_VERSION)
-  message(STATUS "Little CMS: no system liblcms2 >= ${AMBREL_LCMS2_MIN_VERSION}; fetching Debian's source package")
+  message(STATUS "Little CMS: no system liblcms2 >= ${AMBREL_LCMS2_MIN_VERSION}; Debian's source package from ${AMBREL_LCMS2_CACHE_DIR}")
+  # The script's reason for a failure is on standard error already, once.
   execute_process(
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fetch-lcms2.sh
-            ${AMBREL_LCMS2_MIN_VERSION} ${AMBREL_LCMS2_SOURCE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E env ${ambrel_lcms2_env}
+            bash ${ambrel_lcms2_fetch} ${AMBREL_LCMS2_MIN_VERSION} ${AMBREL_LCMS2_SOURCE_DIR}
     RESULT_VARIABLE fetch_result)
   if(NOT fetch_result EQUAL 0)
-    message(FATAL_ERROR "Little CMS ${AMBREL_LCMS2_MIN_VERSION} or later is needed and its source could not be obtained")
+    message(FATAL_ERROR "Little CMS ${AMBREL_LCMS2_MIN_VERSION} or later is needed; its source could not be obtained (the reason is above)")
   endif()
 endif()
 file(READ ${AMBREL_LCMS2_SOURCE_DIR}/AMBREL_LCMS2_VERSION AMBREL_LCMS2_VERSION)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its Wine tests need on a Debian machine
 # (as root, or through sudo): the MinGW-w64 cross compiler for 32-bit Windows
-# and a 32-bit Wine. Other apt users may hold the lock; wait for them.
+# and a 32-bit Wine, with the 32-bit X libraries its X driver loads for the
+# screen's gamma (XF86VidMode) and outputs (RandR, Render). Other apt users
+# may hold the lock; wait for them.
 set -euo pipefail
 
-packages=(g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386)
+packages=(g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386
+    libxxf86vm1:i386 libxrandr2:i386 libxrender1:i386)
 apt_get=(apt-get -o DPkg::Lock::Timeout=900)
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive

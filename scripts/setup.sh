@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
   libx11-dev libxrandr-dev xserver-xorg-core xserver-xorg-video-dummy
+  libsystemd-dev dbus-daemon colord mutter
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #   fuzz      each libFuzzer target for a minute under ASan and UBSan
 #   x11       only the X suite (label x11, Xorg with the dummy driver); build and
 #             sanitize run it too
+#   desktop   only the X suite's desktop stage (colord and mutter on that Xorg)
 #   windows   the 32-bit Windows DLL, cross-built and tested under Wine
 # With no arguments every stage runs, in that order; name stages to run only those.
 set -euo pipefail
@@ -78,6 +79,12 @@ stage_x11() {
     ctest --test-dir build -L x11 --output-on-failure -j"$jobs"
 }
 
+stage_desktop() {
+    banner "desktop stage: colord and mutter on Xorg with the dummy driver"
+    [ -x build/tests/ambrel_desktop_tests ] || stage_build
+    ctest --test-dir build -R '^desktop[.]' --output-on-failure -j"$jobs"
+}
+
 stage_fuzz() {
     banner "fuzz targets, 60 seconds each"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -94,7 +101,7 @@ stage_windows() {
 
 for stage in "${stages[@]}"; do
     case "$stage" in
-        build | sanitize | valgrind | fuzz | x11 | windows) "stage_$stage" ;;
-        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz, x11, windows)" >&2; exit 2 ;;
+        build | sanitize | valgrind | fuzz | x11 | desktop | windows) "stage_$stage" ;;
+        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz, x11, desktop, windows)" >&2; exit 2 ;;
     esac
 done

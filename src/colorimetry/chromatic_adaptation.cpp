@@ -1,5 +1,7 @@
 #include "colorimetry/chromatic_adaptation.h"
 
+#include <cmath>
+
 namespace ambrel {
 
 namespace {
@@ -56,6 +58,31 @@ XYZ ApplyMatrix3(const Matrix3& a, const XYZ& v) {
     out.Y = a.m[1][0] * v.X + a.m[1][1] * v.Y + a.m[1][2] * v.Z;
     out.Z = a.m[2][0] * v.X + a.m[2][1] * v.Y + a.m[2][2] * v.Z;
     return out;
+}
+
+double DeterminantMatrix3(const Matrix3& a) {
+    const double (&m)[3][3] = a.m;
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+bool InvertMatrix3(const Matrix3& a, double minDeterminant, Matrix3* inverse) {
+    const double det = DeterminantMatrix3(a);
+    if (!std::isfinite(det) || !(std::fabs(det) >= minDeterminant)) return false;
+    const double (&m)[3][3] = a.m;
+    Matrix3 out;
+    // Entry (i, j) is the cofactor of (j, i): the adjugate, transposed in place.
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3;
+            const int c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+            out.m[i][j] = (m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]) / det;
+            if (!std::isfinite(out.m[i][j])) return false;
+        }
+    }
+    *inverse = out;
+    return true;
 }
 
 }  // namespace ambrel

@@ -8,7 +8,7 @@ constexpr int32_t kWantedDeviceType = 2;
 
 }  // namespace
 
-int32_t FindDisplayDevice(DriverInterface& driver) {
+int32_t FindDisplayDevice(ambrel_platform::DriverInterface& driver) {
     BSTR name = SysAllocString(L"\\\\.\\Display1");
     int32_t identifier = 0;
     int32_t type = 0;

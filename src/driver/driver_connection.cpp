@@ -1,6 +1,10 @@
 #include "driver/driver_connection.h"
 
+#include "platform/builtin_driver_server.h"
+
 namespace ambrel {
+
+using ambrel_platform::DriverInterface;
 
 DriverConnection::~DriverConnection() {
     if (driver != nullptr) {
@@ -20,12 +24,19 @@ bool CreateDriverObject(DriverConnection& connection) {
     connection.comEntered = true;
 
     CLSID clsid;
-    if (FAILED(CLSIDFromProgID(kDriverProgId, &clsid))) return false;
-
     void* object = nullptr;
-    const HRESULT created =
-        CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_DriverInterface, &object);
-    if (FAILED(created) || object == nullptr) return false;
+    const bool registered =
+        SUCCEEDED(CLSIDFromProgID(ambrel_platform::kDriverProgId, &clsid)) &&
+        SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER,
+                                   ambrel_platform::IID_DriverInterface, &object)) &&
+        object != nullptr;
+    if (!registered) {
+        // No maker's server answers: the platform's own takes its place.
+        object = nullptr;
+        const HRESULT builtIn =
+            ambrel_platform::CreateBuiltInDriverServer(ambrel_platform::IID_DriverInterface, &object);
+        if (FAILED(builtIn) || object == nullptr) return false;
+    }
     connection.driver = static_cast<DriverInterface*>(object);
     return true;
 }

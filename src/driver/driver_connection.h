@@ -1,7 +1,7 @@
 // COM and the driver object, held for the length of one send.
 #pragma once
 
-#include "driver/driver_interface.h"
+#include "platform/driver_com_interface.h"
 
 namespace ambrel {
 
@@ -9,7 +9,7 @@ namespace ambrel {
 // first and then leaves COM, so every path out of a send is balanced.
 struct DriverConnection {
     bool comEntered = false;
-    DriverInterface* driver = nullptr;
+    ambrel_platform::DriverInterface* driver = nullptr;
 
     DriverConnection() = default;
     DriverConnection(const DriverConnection&) = delete;
@@ -17,7 +17,9 @@ struct DriverConnection {
     ~DriverConnection();
 };
 
-// Enters COM on the calling thread and creates the driver object; true when
+// Enters COM on the calling thread and creates the driver object: the server
+// registered under the driver's ProgID, or the platform's built-in one when
+// that server is missing or cannot make its object. True when
 // connection.driver is usable. On false no interface is held (COM may have
 // been entered; the connection still leaves it).
 bool CreateDriverObject(DriverConnection& connection);

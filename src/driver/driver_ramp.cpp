@@ -23,7 +23,7 @@ void BuildDriverRamp(const ColorRamp& ramp, ColorRamp& driverRamp) {
 int32_t SendDriverRamp(const ColorRamp& ramp, int32_t presetLevel) {
     DriverConnection connection;
     if (!CreateDriverObject(connection)) return AMBREL_DRIVER_REFUSED;
-    DriverInterface& driver = *connection.driver;
+    ambrel_platform::DriverInterface& driver = *connection.driver;
 
     DriverSettingsBlock block;
     std::memset(&block, 0, sizeof block);
@@ -34,8 +34,8 @@ int32_t SendDriverRamp(const ColorRamp& ramp, int32_t presetLevel) {
     BYTE* blockBytes = reinterpret_cast<BYTE*>(&block);
     const int32_t blockSize = static_cast<int32_t>(sizeof block);
     int32_t status = 0;  // a driver that succeeds without writing it is taken at its HRESULT
-    const HRESULT read = driver.ReadSettingsBlock(&kDriverSettingsBlockId, blockSize,
-                                                  blockBytes, &status);
+    const HRESULT read = driver.ReadSettingsBlock(&ambrel_platform::kDriverSettingsBlockId,
+                                                  blockSize, blockBytes, &status);
     if (FAILED(read) || status != 0) return AMBREL_DRIVER_REFUSED;
 
     ColorRamp driverRamp;
@@ -44,7 +44,8 @@ int32_t SendDriverRamp(const ColorRamp& ramp, int32_t presetLevel) {
 
     // Neither answer is examined: once the block was read the send counts as made.
     status = 0;
-    driver.WriteSettingsBlock(&kDriverSettingsBlockId, blockSize, blockBytes, &status);
+    driver.WriteSettingsBlock(&ambrel_platform::kDriverSettingsBlockId, blockSize, blockBytes,
+                              &status);
     status = 0;
     driver.WriteGammaRamp(displayId, static_cast<int32_t>(sizeof driverRamp),
                           reinterpret_cast<BYTE*>(&driverRamp), &status);

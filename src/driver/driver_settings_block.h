@@ -5,13 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win32.h"
+#include "platform/driver_com_interface.h"
 
 namespace ambrel {
-
-// {1CC2BB24-5D6F-4557-8BFB-830C4F4DA701}
-inline constexpr GUID kDriverSettingsBlockId = {
-    0x1CC2BB24, 0x5D6F, 0x4557, {0x8B, 0xFB, 0x83, 0x0C, 0x4F, 0x4D, 0xA7, 0x01}};
 
 struct DriverSettingsBlock {
     uint8_t driverOwn0[8];
@@ -24,7 +20,13 @@ struct DriverSettingsBlock {
 
 static_assert(sizeof(float) == 4, "presetLevel is a 32-bit float");
 static_assert(sizeof(DriverSettingsBlock) == 56, "the driver expects 56 bytes");
+static_assert(sizeof(DriverSettingsBlock) == ambrel_platform::kDriverSettingsBlockSize,
+              "the block as its servers read it");
 static_assert(offsetof(DriverSettingsBlock, displayId) == 8, "displayId");
+static_assert(offsetof(DriverSettingsBlock, displayId) == ambrel_platform::kSettingsDisplayIdAt,
+              "displayId where its servers look");
+static_assert(offsetof(DriverSettingsBlock, presetLevel) == ambrel_platform::kSettingsLevelAt,
+              "presetLevel where its servers look");
 static_assert(offsetof(DriverSettingsBlock, driverOwn12) == 12, "driverOwn12");
 static_assert(offsetof(DriverSettingsBlock, presetLevel) == 32, "presetLevel");
 static_assert(offsetof(DriverSettingsBlock, driverOwn36) == 36, "driverOwn36");

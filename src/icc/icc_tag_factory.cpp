@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "icc/fixed_array_tag.h"
 #include "icc/vcgt_tag.h"
 
 namespace ambrel {
@@ -71,6 +72,7 @@ std::string QuotedSignature(icSignature sig) { return "'" + SignatureText(sig) +
 CIccTag* CreateTag(icSignature tagType) {
     if (tagType == kVcgtSignature) return new CIccTagVcgt();
     if (tagType == kXYZType) return new CIccTagXYZ();
+    if (tagType == kS15Fixed16ArrayType) return new CIccTagS15Fixed16();
     return new CIccTagData(tagType);
 }
 

@@ -9,7 +9,8 @@
 namespace ambrel {
 
 // A new default-constructed tag for the type signature, owned by the caller:
-// CIccTagVcgt for 'vcgt', CIccTagXYZ for 'XYZ ', CIccTagData for any other.
+// CIccTagVcgt for 'vcgt', CIccTagXYZ for 'XYZ ', CIccTagS15Fixed16 for 'sf32',
+// CIccTagData for any other.
 CIccTag* CreateTag(icSignature tagType);
 
 // The report name of a tag signature ("vcgtTag"), or its characters quoted.

@@ -50,6 +50,12 @@ Opened Open(const std::string& path, size_t k) {
     return o;
 }
 
+// An open's outcome as text, to come back from a child process.
+std::string Encode(const Opened& o) {
+    return std::string(o.context ? "1 " : "0 ") + std::to_string(o.source) + " " +
+           std::to_string(o.error) + " " + std::string(o.record.begin(), o.record.end());
+}
+
 IccBytes WithTag(const char* sig, const IccBytes& data) {
     IccProfileLayout layout = MakerProfileLayout();
     IccTagEntry entry;
@@ -140,6 +146,33 @@ TEST_P(OpenSweep, EveryFailedAllocationEndsInAnAllowedOpen) {
     std::printf("%s\n", Summary(("Ambrel_Open of " + name).c_str(), result).c_str());
     EXPECT_GT(result.allocations, 0u);
     EXPECT_TRUE(result.failures.empty()) << Summary(name.c_str(), result);
+}
+
+// The first call of a process reaches the library's per-thread data for the
+// first time, which must need no allocation then either. Nothing runs in this
+// process but the host's dlopen: every open below runs in a child.
+TEST(FirstOpenSweep, EveryFailedAllocationEndsInAnAllowedOpen) {
+    TempFolder dir;
+    const std::string path = dir.At("maker.icm");
+    WriteFile(path, MakerProfileBytes());
+    Library();
+    const std::string sound = InChild([&] { return Encode(Open(path, 0)); });
+    ASSERT_EQ(sound.substr(0, 6), "1 1 0 ");
+    const std::string defaultsText = InChild([&] { return Encode(Open(dir.At("none.icm"), 0)); });
+    // Before any load the last error is 0; a load cut short makes it -2.
+    const std::string cutShort = "1 2 -2 " + defaultsText.substr(6);
+    ASSERT_EQ(defaultsText.substr(0, 6), "1 2 0 ");
+
+    const SweepResult result = SweepAllocationFailures([&](size_t k) -> std::string {
+        const Opened o = Open(path, k);
+        const std::string text = Encode(o);
+        if (text == sound || text == defaultsText || text == cutShort) return "";
+        if (!o.context && o.source == -1) return "";
+        return Describe(o);
+    });
+    std::printf("%s\n", Summary("first Ambrel_Open of a process", result).c_str());
+    EXPECT_GT(result.allocations, 0u);
+    EXPECT_TRUE(result.failures.empty()) << Summary("first open", result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, OpenSweep,

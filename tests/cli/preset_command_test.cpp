@@ -1,4 +1,4 @@
-// ambrel preset and reset end to end. Without an X display no driver server
+// ambrel preset end to end. Without an X display no driver server
 // is registered on a Linux machine, so nothing is sent: -11 in words and exit
 // code 1. (tests/x11 sends to a real X server.)
 #include <gtest/gtest.h>
@@ -47,13 +47,6 @@ TEST(CliPreset, EachModeReportsTheDriversRefusalInWords) {
             }
         }
     }
-}
-
-TEST(CliReset, ReportsTheDriversRefusalInWords) {
-    unsetenv("DISPLAY");
-    ExpectNothingSent(RunTool({"reset", "--json"}), "reset");
-    const ToolRun text = RunTool({"reset"});
-    EXPECT_NE(text.out.find("result: -11 (nothing was sent"), std::string::npos);
 }
 
 }  // namespace

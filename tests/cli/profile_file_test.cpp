@@ -59,6 +59,44 @@ TEST(CliProfile, AMakerProfileCharacterisesThePanel) {
     }
 }
 
+TEST(CliProfile, ShowNamesTheWhiteItUsed) {
+    // An sRGB panel in v4 form: D50 in 'wtpt', the published Bradford matrix
+    // from D65 in 'chad', the writer's D50-adapted sRGB colorants.
+    ambrel_test::IccProfileLayout v4 = ambrel_test::MakerProfileLayout();
+    v4.version = 0x04300000;
+    v4.tags[ambrel_test::FindEntry(v4, "wtpt")].data = ambrel_test::XyzTagRaw({v4.illuminant});
+    ambrel_test::IccTagEntry chad;
+    chad.signature = ambrel_test::Sig("chad");
+    chad.data = ambrel_test::ChadTag({{{1.0478112, 0.0228866, -0.0501270},
+                                       {0.0295424, 0.9904844, -0.0170491},
+                                       {-0.0092345, 0.0150436, 0.7521316}}});
+    v4.tags.push_back(chad);
+    TempFolder dir;
+    const struct {
+        std::string path;
+        const char* key;
+        const char* line;
+    } cases[] = {
+        {WriteProfile(dir, "v4.icm", ambrel_test::WriteIcc(v4)), "chad",
+         "white: from 'chad' (v4: 'wtpt' is the PCS illuminant)\n"},
+        {WriteProfile(dir, "v2.icm", MakerProfileBytes()), "wtpt", "white: 'wtpt'\n"},
+        {"", "defaults", "white: built-in defaults (D65)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::vector<std::string> args = {"show"};
+        if (!c.path.empty()) args.push_back(c.path);
+        const ToolRun text = RunTool(args);
+        ASSERT_EQ(text.exitCode, 0) << text.err;
+        EXPECT_NE(text.out.find(c.line), std::string::npos) << text.out;
+        args.push_back("--json");
+        const JsonValue doc = RunTool(args).Json();
+        EXPECT_EQ(doc["whiteSource"].String(), c.key);
+        // The v4 panel is estimated at its own D65, not at D50's 5000 K.
+        EXPECT_NEAR(doc["estimatedCct"]["kelvin"].Number(), 6502, 10);
+    }
+}
+
 TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     // sRGB primaries with a white of chromaticity (0.52, 0.41): the estimate is
     // held at 2222 K and both relative solves ask for the 4000 K target white.

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "cli/tool_runner.h"
+#include "support/icc_writer.h"
 
 namespace ambrel_cli_test {
 namespace {
@@ -19,6 +21,60 @@ struct RampCase {
     int level;
     int sourceLevel;  // on the identity baseRamp, entry = sourceLevel x 256
 };
+
+// The brightened ramps reach the top entry early: the levels that clip are
+// counted (command 3's red reaches it at 243, blue never; command 4 at 232).
+TEST(CliRamp, BoostedRampsSayHowManyLevelsClip) {
+    const struct {
+        const char* operation;
+        int red, green, blue;
+    } cases[] = {{"--boost-warm", 13, 12, 0}, {"--boost-neutral", 24, 24, 24}, {"--strength", 0, 0, 0}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"ramp", c.operation};
+        if (std::string(c.operation) == "--strength") args.push_back("0.6");
+        const ToolRun text = RunTool(args);
+        args.push_back("--json");
+        const JsonValue doc = RunTool(args).Json();
+        EXPECT_EQ(doc["clippedLevels"]["red"].Number(), c.red) << c.operation;
+        EXPECT_EQ(doc["clippedLevels"]["green"].Number(), c.green) << c.operation;
+        EXPECT_EQ(doc["clippedLevels"]["blue"].Number(), c.blue) << c.operation;
+        EXPECT_EQ(text.out.find("highlights clip") != std::string::npos, c.red + c.green + c.blue > 0)
+            << text.out;
+    }
+    EXPECT_NE(RunTool({"ramp", "--boost-neutral"}).out.find(
+                  "highlights clip: the top 24 input levels of red, 24 of green and 24 of blue"),
+              std::string::npos);
+}
+
+// --as-sent shows what the driver path keeps: each entry's high byte.
+TEST(CliRamp, AsSentShowsTheHighBytesTheDriverPathSends) {
+    // A 'vcgt' whose entries have low bytes, unlike the identity ramp's.
+    TempFolder folder;
+    const std::string profile = folder.At("panel.icm");
+    ambrel_test::WriteFile(profile, ambrel_test::MakerProfileBytes());
+    const JsonValue doc = RunTool({"ramp", profile, "--strength", "0.7", "--as-sent", "--json"}).Json();
+    EXPECT_TRUE(doc["asSent"].Bool());
+    bool lowBytes = false;
+    for (const char* plane : {"red", "green", "blue"}) {
+        for (int i = 0; i < 256; ++i) {
+            const int computed = Entry(doc["outputRamp"], plane, i);
+            ASSERT_EQ(Entry(doc["sentRamp"], plane, i), computed & 0xFF00) << plane << i;
+            lowBytes = lowBytes || (computed & 0xFF) != 0;
+        }
+    }
+    EXPECT_TRUE(lowBytes);  // the case shows a difference
+    EXPECT_NE(RunTool({"ramp", "--strength", "0.7"}).out.find("--as-sent shows those"), std::string::npos);
+    const ToolRun csv = RunTool({"ramp", profile, "--preset", "mild", "--as-sent", "--csv"});
+    std::istringstream lines(csv.out);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        int level, r, g, b;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%d,%d", &level, &r, &g, &b), 4) << line;
+        EXPECT_EQ(r & 0xFF, 0) << line;
+        EXPECT_EQ(b & 0xFF, 0) << line;
+    }
+}
 
 TEST(CliRamp, EachOperationResamplesTheDefaultBaseRamp) {
     const RampCase cases[] = {

@@ -36,6 +36,12 @@ TEST(CliUsage, MistakesExitWithTwoAndOneLineOfReason) {
         {{"check-profile"}, "missing FILE"},
         {{"--version", "now"}, "unexpected argument 'now'"},
         {{"ramp", "--boost-warm", "--export-icc="}, "--export-icc needs a file name"},
+        // --json before the command, or with a command there is not.
+        {{"--json"}, "missing COMMAND"},
+        {{"--json", "paint"}, "unknown command 'paint'"},
+        {{"paint", "--json"}, "unknown command 'paint'"},
+        {{"--json", "check-profile"}, "missing FILE"},
+        {{"help", "paint"}, "no command 'paint' to describe"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args);
@@ -55,15 +61,25 @@ TEST(CliUsage, MistakesExitWithTwoAndOneLineOfReason) {
 }
 
 TEST(CliUsage, EveryCommandHasHelp) {
-    for (const char* command : {"show", "ramp", "preset", "reset", "check-profile", "--version"}) {
+    for (const char* command : {"show", "ramp", "preset", "reset", "outputs", "set", "check-profile",
+                                "run", "--version"}) {
         const ToolRun run = RunTool({command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << command;
         EXPECT_EQ(run.out.rfind(std::string("usage: ambrel ") + command, 0), 0u) << run.out;
         EXPECT_NE(run.out.find("Exit codes"), std::string::npos) << command;
+        EXPECT_EQ(RunTool({"help", command}).out, run.out) << command;
     }
     const ToolRun top = RunTool({"--help"});
     EXPECT_EQ(top.exitCode, 0);
     EXPECT_NE(top.out.find("check-profile FILE"), std::string::npos);
+    EXPECT_EQ(RunTool({"help"}).out, top.out);
+}
+
+TEST(CliUsage, JsonBeforeTheCommandIsTheCommandsJson) {
+    const ToolRun before = RunTool({"--json", "show"});
+    EXPECT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_EQ(before.Json()["command"].String(), "show");
+    EXPECT_EQ(before.out, RunTool({"show", "--json"}).out);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "cli/tool_runner.h"
 
 namespace ambrel_cli_test {
@@ -51,16 +53,57 @@ TEST(CliCompletion, OffersCommandsOptionsAndValues) {
         const char* words;
         const char* reply;
     } cases[] = {
-        {"ambrel r", "ramp reset "},
+        {"ambrel r", "ramp reset run "},
+        {"ambrel run --d", "--dusk --dawn "},
+        {"ambrel run --temperatures 6500:3", "6500:3400 "},
         {"ambrel check", "check-profile "},
         {"ambrel ramp --ex", "--export-icc "},
         {"ambrel ramp --boost", "--boost-warm --boost-neutral "},
         {"ambrel ramp --preset m", "mild "},
         {"ambrel show --plot a.svg --diagram ''", "xy uv "},
         {"ambrel preset s", "strong "},
-        {"ambrel reset --", "--json --help "},
+        {"ambrel reset --", "--output --profile --json --help "},
+        {"ambrel s", "show set "},
+        {"ambrel set ''", "6500 5500 4500 3400 2700 "},
+        {"ambrel set 3400 --b", "--brightness "},
+        {"ambrel outputs --", "--profile --json --help "},
+        {"ambrel help ch", "check-profile "},
+        // --opt=value as one word, and as the three words bash splits it into.
+        {"ambrel ramp --preset=s", "--preset=strong "},
+        {"ambrel ramp --diagram = ''", "xy uv "},
+        {"ambrel ramp --diagram = u", "uv "},
     };
     for (const auto& c : cases) EXPECT_EQ(Complete(c.words), c.reply) << c.words;
+}
+
+// PATH and --profile FILE offer profile files (.icc, .icm) and folders only.
+TEST(CliCompletion, OffersProfileFilesForPaths) {
+    TempFolder dir;
+    dir.Write("panel.icc", std::string("x"));
+    dir.Write("other.ICM", std::string("x"));
+    dir.Write("notes.txt", std::string("x"));
+    dir.MakeFolder("profiles");
+    const std::string d = dir.path() + "/";
+    const auto sorted = [](const std::string& reply) {
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : reply) {
+            if (c == ' ') {
+                words.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    const std::vector<std::string> want = {d + "other.ICM", d + "panel.icc", d + "profiles"};
+    EXPECT_EQ(sorted(Complete("ambrel show '" + d + "'")), want);
+    EXPECT_EQ(sorted(Complete("ambrel check-profile '" + d + "'")), want);
+    const std::vector<std::string> option = {"DUMMY1=" + d + "other.ICM", "DUMMY1=" + d + "panel.icc",
+                                             "DUMMY1=" + d + "profiles"};
+    EXPECT_EQ(sorted(Complete("ambrel set 3400 --profile 'DUMMY1=" + d + "'")), option);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::vector<uint8_t> CopyBytes(const BYTE* data, int32_t size) {
 #define AMBREL_FAKE_UNUSED(n) \
     HRESULT STDMETHODCALLTYPE Unused##n() override { return Placeholder(1##n - 100); }
 
-class FakeDriverObject final : public ambrel::DriverInterface {
+class FakeDriverObject final : public ambrel_platform::DriverInterface {
 public:
     explicit FakeDriverObject(FakeDriverServer& server) : server_(server) {
         ++server_.objectsCreated;
@@ -28,8 +28,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (object == nullptr) return E_POINTER;
-        if (riid == kUnknownId || riid == ambrel::IID_DriverInterface) {
-            *object = static_cast<ambrel::DriverInterface*>(this);
+        if (riid == kUnknownId || riid == ambrel_platform::IID_DriverInterface) {
+            *object = static_cast<ambrel_platform::DriverInterface*>(this);
             AddRef();
             return S_OK;
         }
@@ -155,14 +155,14 @@ ambrel_platform::ClassFactory FakeDriverServer::Factory() {
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
         if (FAILED(script.createResult)) return script.createResult;
-        ambrel::DriverInterface* created = CreateObject();
+        ambrel_platform::DriverInterface* created = CreateObject();
         const HRESULT result = created->QueryInterface(riid, object);
         created->Release();
         return result;
     };
 }
 
-ambrel::DriverInterface* FakeDriverServer::CreateObject() { return new FakeDriverObject(*this); }
+ambrel_platform::DriverInterface* FakeDriverServer::CreateObject() { return new FakeDriverObject(*this); }
 
 std::vector<DriverMethod> FakeDriverServer::Order() const {
     std::vector<DriverMethod> order;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_interface.h"
+#include "platform/driver_com_interface.h"
 #include "platform/posix/class_registry.h"
 
 namespace ambrel_test {
@@ -72,7 +72,7 @@ public:
     // Creates objects of the fake class; register it under the driver's ProgID.
     ambrel_platform::ClassFactory Factory();
     // An object of the fake class with one reference, outside any registry.
-    ambrel::DriverInterface* CreateObject();
+    ambrel_platform::DriverInterface* CreateObject();
 
     std::vector<DriverMethod> Order() const;
     // The first call of that method, or null.

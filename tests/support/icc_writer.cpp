@@ -109,6 +109,12 @@ IccBytes Sf32Tag(const std::vector<double>& values) {
     return out;
 }
 
+IccBytes ChadTag(const std::array<std::array<double, 3>, 3>& matrix) {
+    std::vector<double> values;
+    for (const auto& row : matrix) values.insert(values.end(), row.begin(), row.end());
+    return Sf32Tag(values);
+}
+
 IccBytes ChrmTag(uint16_t colorant, const std::vector<std::array<double, 2>>& xy) {
     IccBytes out = TagStart("chrm");
     PutBe16(out, static_cast<uint16_t>(xy.size()));

@@ -39,6 +39,9 @@ IccBytes RawTag(const char* type, const IccBytes& body);
 IccBytes ParaTag(uint16_t function, const std::vector<double>& parameters);
 // s15Fixed16ArrayType ('chad' holds the 3 x 3 adaptation matrix, row by row).
 IccBytes Sf32Tag(const std::vector<double>& values);
+// 'chad' as v4 profiles carry it: the matrix that took the panel white to the
+// PCS illuminant, rows in order, each entry the nearest s15Fixed16Number.
+IccBytes ChadTag(const std::array<std::array<double, 3>, 3>& matrix);
 // chromaticityType: colorant code, then x, y of each channel (u16Fixed16).
 IccBytes ChrmTag(uint16_t colorant, const std::vector<std::array<double, 2>>& xy);
 

@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "colorimetry/ramp_resample.h"
-#include "driver/driver_interface.h"
 #include "driver/driver_ramp.h"
 #include "driver/driver_settings_block.h"
+#include "platform/driver_com_interface.h"
 #include "platform/posix/class_registry.h"
 #include "platform/win32.h"
 #include "support/fake_driver.h"
 #include "support/fakes/scoped_class.h"
 
 using namespace ambrel;
+using ambrel_platform::DriverInterface;
+using ambrel_platform::kDriverSettingsBlockId;
 using namespace ambrel_test;
 
 namespace {

@@ -186,6 +186,47 @@ TEST_F(ProfileLoader, IlluminantEqualToWhiteKeepsColorantsAsStored) {
     ExpectXYZ(c.whiteXYZ, StoredXYZ(o.white), 0.0);
 }
 
+// The out-value and PanelWhiteSourceOf tell the same; the tool names the
+// white by the latter.
+TEST_F(ProfileLoader, WhiteSourceSaysWhetherChadGaveTheWhite) {
+    const std::vector<double> chadD65 = {1.0478, 0.0229, -0.0501, 0.0295, 0.9905,
+                                         -0.0171, -0.0092, 0.0150, 0.7521};
+    IccProfileLayout v4 = MakerProfileLayout();
+    v4.version = 0x04300000;
+    v4.tags[FindEntry(v4, "wtpt")].data = XyzTagRaw({v4.illuminant});
+    IccTagEntry chad;
+    chad.signature = Sig("chad");
+    chad.data = Sf32Tag(chadD65);
+    v4.tags.push_back(chad);
+    IccProfileLayout v2 = MakerProfileLayout();
+    v2.tags.push_back(chad);
+
+    const struct {
+        const char* name;
+        IccProfileLayout layout;
+        PanelWhiteSource source;
+    } cases[] = {
+        {"D50 'wtpt' and 'chad'", v4, PanelWhiteSource::kAdaptationTag},
+        {"measured 'wtpt' and 'chad'", v2, PanelWhiteSource::kMediaWhite},
+        {"measured 'wtpt' only", MakerProfileLayout(), PanelWhiteSource::kMediaWhite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.At("p.icm");
+        WriteFile(path, WriteIcc(c.layout));
+        CIccProfile* opened = nullptr;
+        ASSERT_EQ(OpenPanelProfile(path.c_str(), &opened), 0);
+        std::unique_ptr<CIccProfile> profile(opened);
+        EXPECT_EQ(PanelWhiteSourceOf(*profile), c.source);
+        DisplayColorContext context = MarkedContext();
+        PanelWhiteSource used = c.source == PanelWhiteSource::kMediaWhite
+                                    ? PanelWhiteSource::kAdaptationTag
+                                    : PanelWhiteSource::kMediaWhite;
+        ASSERT_EQ(ExtractPanelColorants(*profile, context, &used), 0);
+        EXPECT_EQ(used, c.source);
+    }
+}
+
 TEST_F(ProfileLoader, OpenPanelProfileHandsOverOnlyAcceptedProfiles) {
     const std::string path = dir.At("p.icm");
     CIccProfile* profile = reinterpret_cast<CIccProfile*>(0x1);

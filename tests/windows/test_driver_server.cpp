@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver_interface.h"
+#include "platform/driver_com_interface.h"
 #include "windows/driver_script.h"
 
-using ambrel::DriverInterface;
+using ambrel_platform::DriverInterface;
 using namespace ambrel_wine;
 
 namespace {
@@ -63,7 +63,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (object == nullptr) return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, ambrel::IID_DriverInterface)) {
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, ambrel_platform::IID_DriverInterface)) {
             *object = static_cast<DriverInterface*>(this);
             AddRef();
             return S_OK;

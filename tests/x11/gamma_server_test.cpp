@@ -3,15 +3,20 @@
 // ends the process, and the resampling to a CRTC's gamma size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "x11/x11_fixture.h"
-#include "driver/driver_interface.h"
+#include "colorimetry/ramp_resample.h"
+#include "driver/driver_ramp.h"
+#include "platform/builtin_driver_server.h"
+#include "platform/driver_com_interface.h"
 #include "platform/posix/class_registry.h"
-#include "platform/posix/crtc_gamma_resample.h"
 #include "platform/posix/randr_gamma_server.h"
-#include "platform/posix/x11_session.h"
+#include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/gamma_resample.h"
+#include "platform/posix/x11/session.h"
 #include "platform/win32.h"
 
 using namespace ambrel_x11_test;
@@ -41,27 +46,23 @@ struct Block {
     }
 };
 
-// The server through the library's own declaration of the interface, as
-// the driver binding reaches it: by ProgID, within one COM apartment.
+// The server through the one declaration of the interface, as the driver
+// binding reaches it when no server is registered: within one COM apartment.
 class ServerObject {
 public:
     ServerObject() {
         CoInitialize(nullptr);
-        CLSID clsid;
-        found = SUCCEEDED(CLSIDFromProgID(ambrel::kDriverProgId, &clsid));
         void* object = nullptr;
-        if (found &&
-            SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, ambrel::IID_DriverInterface,
-                                       &object))) {
-            driver = static_cast<ambrel::DriverInterface*>(object);
+        if (SUCCEEDED(ambrel_platform::CreateBuiltInDriverServer(
+                ambrel_platform::IID_DriverInterface, &object))) {
+            driver = static_cast<ambrel_platform::DriverInterface*>(object);
         }
     }
     ~ServerObject() {
         if (driver != nullptr) driver->Release();
         CoUninitialize();
     }
-    bool found = false;
-    ambrel::DriverInterface* driver = nullptr;
+    ambrel_platform::DriverInterface* driver = nullptr;
 };
 
 class GammaServer : public XorgSuite {
@@ -147,12 +148,13 @@ TEST_F(GammaServer, AnswersTheLookupAndTheSettingsForItsOwnIdentifierOnly) {
     SysFreeString(name);
 }
 
-// The class is looked for at each ProgID lookup: it is there while DISPLAY
-// names a display that answers, and a class registered under the ProgID
-// (a test's fake driver) takes the ProgID over until the registry is reset.
-TEST_F(GammaServer, IsRegisteredWhileTheDisplayAnswersAndGivesWayToAnotherClass) {
+// The built-in server is asked for at each send: it is there while DISPLAY
+// names a display that answers. A class registered under the ProgID (the
+// maker's server, here a test's) comes first while it makes its object, and
+// the built-in server takes over the send when it does not.
+TEST_F(GammaServer, ServesWhileTheDisplayAnswersAndGivesWayToARegisteredServer) {
     const std::string nobody = ":" + std::to_string(UnusedDisplayNumber(300));
-    struct Case { const char* display; bool registered; };
+    struct Case { const char* display; bool serves; };
     const Case cases[] = {{nullptr, false}, {"", false}, {nobody.c_str(), false},
                           {server->name().c_str(), true}};
     for (const Case& k : cases) {
@@ -162,22 +164,31 @@ TEST_F(GammaServer, IsRegisteredWhileTheDisplayAnswersAndGivesWayToAnotherClass)
         } else {
             setenv("DISPLAY", k.display, 1);
         }
-        CLSID clsid{};
-        const HRESULT found = CLSIDFromProgID(ambrel::kDriverProgId, &clsid);
-        EXPECT_EQ(SUCCEEDED(found), k.registered);
-        if (k.registered) {
-            EXPECT_TRUE(clsid == ambrel_platform::CLSID_RandrGammaServer);
-        }
+        ServerObject s;
+        EXPECT_EQ(s.driver != nullptr, k.serves);
     }
-    const CLSID fake = {0x0BADF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
-    ambrel_platform::RegisterClass(fake, ambrel::kDriverProgId,
-                                   [](REFIID, void**) -> HRESULT { return E_FAIL; });
+    // No class stands under the ProgID for it: the fallback is the binding's.
     CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(ambrel::kDriverProgId, &clsid), S_OK);
-    EXPECT_TRUE(clsid == fake);
+    EXPECT_TRUE(FAILED(CLSIDFromProgID(ambrel_platform::kDriverProgId, &clsid)));
+
+    ColorRamp identity;
+    ambrel::FillIdentityRamp(identity);
+    uint16_t planes[3][256];
+    std::memcpy(planes, identity.plane, sizeof planes);
+    const int size = int(x->Marker(crtc).plane[0].size());
+    const CLSID fake = {0x0BADF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    int created = 0;
+    auto refuses = [&created](REFIID, void** object) -> HRESULT {
+        ++created;
+        *object = nullptr;
+        return E_OUTOFMEMORY;
+    };
+    ambrel_platform::RegisterClass(fake, ambrel_platform::kDriverProgId, refuses);
+    x->WriteGamma(crtc, x->Marker(crtc));
+    EXPECT_EQ(ambrel::SendDriverRamp(identity, 0), 0);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(x->ReadGamma(crtc), ExpectedGamma(planes, size));
     ambrel_platform::ResetClassRegistry();
-    ASSERT_EQ(CLSIDFromProgID(ambrel::kDriverProgId, &clsid), S_OK);
-    EXPECT_TRUE(clsid == ambrel_platform::CLSID_RandrGammaServer);
 }
 
 TEST_F(GammaServer, ALostConnectionFailsTheCallAndTheProcessGoesOn) {
@@ -217,10 +228,16 @@ TEST_F(GammaServer, ARefusedRequestIsCaughtAndTheHostsErrorsStayTheHosts) {
     ASSERT_TRUE(session.Open(&why)) << why;
     {
         ambrel_platform::XErrorTrap trap(session);
-        XRRCrtcGamma* wrong = XRRAllocGamma(XRRGetCrtcGammaSize(x->display(), crtc) + 7);
+        // XRRAllocGamma leaves the entries as malloc gives them: zeroed here.
+        auto zeroed = [](int size) {
+            XRRCrtcGamma* g = XRRAllocGamma(size);
+            for (unsigned short* plane : {g->red, g->green, g->blue}) std::fill(plane, plane + size, 0);
+            return g;
+        };
+        XRRCrtcGamma* wrong = zeroed(XRRGetCrtcGammaSize(x->display(), crtc) + 7);
         session.x().setCrtcGamma(session.display(), crtc, wrong);
         XRRFreeGamma(wrong);
-        XRRCrtcGamma* hostsMistake = XRRAllocGamma(3);
+        XRRCrtcGamma* hostsMistake = zeroed(3);
         XRRSetCrtcGamma(x->display(), crtc, hostsMistake);
         XRRFreeGamma(hostsMistake);
         XSync(x->display(), False);

@@ -1,5 +1,8 @@
 #include "x11/x11_fixture.h"
 
+#include <X11/Xatom.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -69,6 +72,140 @@ Gamma TestDisplay::Marker(RRCrtc crtc) const {
         for (int i = 0; i < size; ++i) g.plane[c].push_back(uint16_t(0x1111 * (c + 1) + i));
     }
     return g;
+}
+
+RROutput TestDisplay::OutputNamed(const std::string& name) const {
+    XRRScreenResources* resources =
+        XRRGetScreenResourcesCurrent(display_, RootWindow(display_, DefaultScreen(display_)));
+    RROutput found = 0;
+    for (int i = 0; resources != nullptr && i < resources->noutput && found == 0; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(display_, resources, resources->outputs[i]);
+        if (name == std::string(info->name, size_t(info->nameLen))) found = resources->outputs[i];
+        XRRFreeOutputInfo(info);
+    }
+    if (resources != nullptr) XRRFreeScreenResources(resources);
+    return found;
+}
+
+namespace {
+
+constexpr int kLitWidth = 1024;
+constexpr int kLitHeight = 768;
+
+// The right edge of what the CRTCs show, and the height they need.
+void LitExtent(Display* d, XRRScreenResources* resources, int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    for (int i = 0; i < resources->ncrtc; ++i) {
+        XRRCrtcInfo* info = XRRGetCrtcInfo(d, resources, resources->crtcs[i]);
+        if (info->mode != None) {
+            *width = std::max(*width, info->x + int(info->width));
+            *height = std::max(*height, info->y + int(info->height));
+        }
+        XRRFreeCrtcInfo(info);
+    }
+}
+
+// Millimetres at 96 dots an inch, as the server reports for the dummy screen.
+int Millimetres(int pixels) { return int(std::lround(pixels * 25.4 / 96.0)); }
+
+}  // namespace
+
+RRCrtc TestDisplay::LightOutput(const std::string& name, std::string* why) const {
+    Display* d = display_;
+    const Window root = RootWindow(d, DefaultScreen(d));
+    const RROutput output = OutputNamed(name);
+    if (output == 0) {
+        *why = "no output " + name;
+        return 0;
+    }
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, root);
+    RRMode mode = None;
+    for (int i = 0; i < resources->nmode; ++i) {
+        if (resources->modes[i].width == kLitWidth && resources->modes[i].height == kLitHeight) {
+            mode = resources->modes[i].id;
+        }
+    }
+    XRROutputInfo* info = XRRGetOutputInfo(d, resources, output);
+    RRCrtc crtc = 0;
+    for (int i = 0; i < info->ncrtc && crtc == 0; ++i) {
+        XRRCrtcInfo* c = XRRGetCrtcInfo(d, resources, info->crtcs[i]);
+        if (c->noutput == 0) crtc = info->crtcs[i];
+        XRRFreeCrtcInfo(c);
+    }
+    bool hasMode = false;
+    for (int i = 0; i < info->nmode; ++i) hasMode = hasMode || info->modes[i] == mode;
+    XRRFreeOutputInfo(info);
+    if (mode == None || crtc == 0) {
+        XRRFreeScreenResources(resources);
+        *why = mode == None ? "no 1024x768 mode on the screen" : "no free CRTC for " + name;
+        return 0;
+    }
+    if (!hasMode) XRRAddOutputMode(d, output, mode);
+    int width = 0, height = 0;
+    LitExtent(d, resources, &width, &height);
+    const int newWidth = width + kLitWidth;
+    const int newHeight = std::max(height, kLitHeight);
+    XRRSetScreenSize(d, root, newWidth, newHeight, Millimetres(newWidth), Millimetres(newHeight));
+    RROutput outputs[] = {output};
+    const Status set =
+        XRRSetCrtcConfig(d, resources, crtc, CurrentTime, width, 0, mode, RR_Rotate_0, outputs, 1);
+    XRRFreeScreenResources(resources);
+    XSync(d, False);
+    if (set != RRSetConfigSuccess) {
+        *why = "the server refused to light " + name;
+        return 0;
+    }
+    return crtc;
+}
+
+void TestDisplay::DarkenOutput(const std::string& name) const {
+    Display* d = display_;
+    const Window root = RootWindow(d, DefaultScreen(d));
+    const RROutput output = OutputNamed(name);
+    if (output == 0) return;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, root);
+    XRROutputInfo* info = XRRGetOutputInfo(d, resources, output);
+    if (info->crtc != 0) {
+        XRRSetCrtcConfig(d, resources, info->crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    }
+    for (int i = 0; i < info->nmode; ++i) {
+        if (info->modes[i] != 0) XRRDeleteOutputMode(d, output, info->modes[i]);
+    }
+    XRRFreeOutputInfo(info);
+    XRRFreeScreenResources(resources);
+    resources = XRRGetScreenResourcesCurrent(d, root);
+    int width = 0, height = 0;
+    LitExtent(d, resources, &width, &height);
+    XRRFreeScreenResources(resources);
+    if (width > 0 && height > 0) {
+        XRRSetScreenSize(d, root, width, height, Millimetres(width), Millimetres(height));
+    }
+    XSync(d, False);
+}
+
+void TestDisplay::SetRootIccProfile(const std::string& bytes) const {
+    const Atom atom = XInternAtom(display_, "_ICC_PROFILE", False);
+    const Window root = RootWindow(display_, DefaultScreen(display_));
+    if (bytes.empty()) {
+        XDeleteProperty(display_, root, atom);
+    } else {
+        XChangeProperty(display_, root, atom, XA_CARDINAL, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    }
+    XSync(display_, False);
+}
+
+void TestDisplay::SetOutputIccProfile(RROutput output, const std::string& bytes) const {
+    const Atom atom = XInternAtom(display_, "_ICC_PROFILE", False);
+    if (bytes.empty()) {
+        XRRDeleteOutputProperty(display_, output, atom);
+    } else {
+        XRRChangeOutputProperty(display_, output, atom, XA_CARDINAL, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                int(bytes.size()));
+    }
+    XSync(display_, False);
 }
 
 void XorgSuite::SetUpTestSuite() {

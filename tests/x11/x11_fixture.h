@@ -42,6 +42,20 @@ public:
     // A ramp no preset makes, of the CRTC's size.
     Gamma Marker(RRCrtc crtc) const;
 
+    // The output of that name (DUMMY0, DUMMY1, ...), 0 when there is none.
+    RROutput OutputNamed(const std::string& name) const;
+    // Lights a dark output as `xrandr --addmode NAME 1024x768` and `--output
+    // NAME --mode 1024x768 --right-of` the lit ones do: the screen grows to
+    // hold it. Its CRTC, or 0 with the reason in why.
+    RRCrtc LightOutput(const std::string& name, std::string* why) const;
+    // Switches the output's CRTC off, takes the mode back from it and
+    // shrinks the screen to the outputs still lit.
+    void DarkenOutput(const std::string& name) const;
+    // _ICC_PROFILE (CARDINAL, 8-bit items) on the root window or on an
+    // output; an empty string deletes the property.
+    void SetRootIccProfile(const std::string& bytes) const;
+    void SetOutputIccProfile(RROutput output, const std::string& bytes) const;
+
 private:
     Display* display_ = nullptr;
 };

@@ -156,8 +156,17 @@ bool XorgServer::StartOn(int number, std::string* why, bool* taken) {
     return false;
 }
 
+void XorgServer::Pause() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void XorgServer::Resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 void XorgServer::Stop() {
     if (pid_ <= 0) return;
+    Resume();  // a stopped server would not take the SIGTERM
     ::kill(pid_, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
     bool ended = false;

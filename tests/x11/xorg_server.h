@@ -27,6 +27,11 @@ public:
     bool Start(std::string* why);
     void Stop();
 
+    // SIGSTOP and SIGCONT: a server that stops answering mid-way, and
+    // answers again as if nothing happened.
+    void Pause();
+    void Resume();
+
     bool running() const { return pid_ > 0; }
     // ":90" and the like.
     const std::string& name() const { return name_; }

@@ -43,7 +43,7 @@ CommandLine ParseCommandLine(int argc, char** argv, int first, const std::vector
             if (name == s.name) spec = &s;
         }
         if (spec == nullptr) throw UsageError("unknown option '" + name + "'");
-        if (line.Has(name)) throw UsageError("option '" + name + "' given twice");
+        if (line.Has(name) && !spec->repeatable) throw UsageError("option '" + name + "' given twice");
         if (spec->takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= argc) throw UsageError("option '" + name + "' needs a value");
@@ -53,6 +53,7 @@ CommandLine ParseCommandLine(int argc, char** argv, int first, const std::vector
             throw UsageError("option '" + name + "' takes no value");
         }
         line.options[name] = value;
+        if (spec->repeatable) line.repeated[name].push_back(value);
     }
     return line;
 }

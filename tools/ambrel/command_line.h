@@ -17,14 +17,21 @@ public:
 struct OptionSpec {
     const char* name;  // with its dashes, e.g. "--strength"
     bool takesValue;
+    bool repeatable = false;  // e.g. "--output NAME" once per output
 };
 
 struct CommandLine {
     std::vector<std::string> positionals;
-    std::map<std::string, std::string> options;  // flags map to ""
+    std::map<std::string, std::string> options;  // flags map to ""; a repeated option to its last value
+    std::map<std::string, std::vector<std::string>> repeated;  // every value of a repeatable option, in order
 
     bool Has(const std::string& name) const { return options.count(name) != 0; }
     const std::string& Value(const std::string& name) const { return options.at(name); }
+    // Every value given for a repeatable option; empty when none.
+    std::vector<std::string> Values(const std::string& name) const {
+        const auto found = repeated.find(name);
+        return found == repeated.end() ? std::vector<std::string>() : found->second;
+    }
 };
 
 // Parses argv[first..argc); "--help" is always known; "--" ends the options.

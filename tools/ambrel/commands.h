@@ -7,7 +7,10 @@ int RunShow(int argc, char** argv, int first);
 int RunRamp(int argc, char** argv, int first);
 int RunPreset(int argc, char** argv, int first);
 int RunReset(int argc, char** argv, int first);
+int RunOutputs(int argc, char** argv, int first);
+int RunSet(int argc, char** argv, int first);
 int RunCheckProfile(int argc, char** argv, int first);
 int RunVersion(int argc, char** argv, int first);
+int RunRun(int argc, char** argv, int first);
 
 }  // namespace ambrel_tool

@@ -1,10 +1,26 @@
 #include "context_report.h"
 
 #include <cstdio>
+#include <memory>
 
+#include "profile/profile_loader.h"
 #include "result_words.h"
 
 namespace ambrel_tool {
+namespace {
+
+// The file Ambrel_Open loaded: the path itself, or the first candidate of the
+// folder that exists, as the library's probe takes it.
+std::string LoadedProfileFile(const ContextSession& session) {
+    if (session.source() == AMBREL_SOURCE_FILE) return session.path();
+    if (session.source() != AMBREL_SOURCE_FOLDER) return std::string();
+    for (const ProfileCandidate& c : session.folder().candidates) {
+        if (c.exists) return c.path;
+    }
+    return std::string();
+}
+
+}  // namespace
 
 void PrintSource(const ContextSession& session) {
     std::printf("source: %d (%s)\n", session.source(), SourceText(session.source()));
@@ -31,6 +47,30 @@ void WriteFailureJson(const char* command, const ContextSession& session, const 
     WriteErrorJson(out, failure);
     out.EndObject();
     std::fputs(out.Text().c_str(), stdout);
+}
+
+WhiteSource WhiteSourceOf(const ContextSession& session) {
+    if (session.source() == AMBREL_SOURCE_DEFAULTS) return {"defaults", "built-in defaults (D65)"};
+    const std::string file = LoadedProfileFile(session);
+    ambrel::CIccProfile* opened = nullptr;
+    if (file.empty() || ambrel::OpenPanelProfile(file.c_str(), &opened) != AMBREL_OK) {
+        return {"unknown", "unknown (the profile can no longer be read)"};
+    }
+    const std::unique_ptr<ambrel::CIccProfile> profile(opened);
+    if (ambrel::PanelWhiteSourceOf(*profile) == ambrel::PanelWhiteSource::kAdaptationTag) {
+        return {"chad", "from 'chad' (v4: 'wtpt' is the PCS illuminant)"};
+    }
+    return {"wtpt", "'wtpt'"};
+}
+
+void PrintWhiteSource(const ContextSession& session) {
+    std::printf("white: %s\n", WhiteSourceOf(session).text);
+}
+
+void WriteWhiteSourceJson(JsonWriter& json, const ContextSession& session) {
+    const WhiteSource white = WhiteSourceOf(session);
+    json.String("whiteSource", white.key);
+    json.String("whiteSourceText", white.text);
 }
 
 void PrintWarnings(int32_t flags) {

@@ -17,6 +17,17 @@ void WriteSourceJson(JsonWriter& json, const ContextSession& session);
 // from and the error.
 void WriteFailureJson(const char* command, const ContextSession& session, const Failure& failure);
 
+// Which white the characterisation took: "chad" (a v4 profile's 'wtpt' is the
+// PCS illuminant; the panel white is 'chad' undone), "wtpt", "defaults", or
+// "unknown" when the loaded profile can no longer be read.
+struct WhiteSource {
+    const char* key;
+    const char* text;
+};
+WhiteSource WhiteSourceOf(const ContextSession& session);
+void PrintWhiteSource(const ContextSession& session);
+void WriteWhiteSourceJson(JsonWriter& json, const ContextSession& session);
+
 void PrintWarnings(int32_t flags);
 void WriteWarningsJson(JsonWriter& json, int32_t flags);
 

@@ -27,6 +27,9 @@ struct CurveDeleter {
 struct MluDeleter {
     void operator()(cmsMLU* m) const { cmsMLUfree(m); }
 };
+struct DictDeleter {
+    void operator()(void* d) const { cmsDictFree(static_cast<cmsHANDLE>(d)); }
+};
 
 double FromFixed(int32_t v) { return v / 65536.0; }
 
@@ -42,6 +45,27 @@ bool WriteText(cmsContext ctx, cmsHPROFILE profile, cmsTagSignature sig, const s
            cmsWriteTag(profile, sig, mlu.get());
 }
 
+bool WriteMetadata(cmsContext ctx, cmsHPROFILE profile,
+                   const std::vector<std::pair<std::string, std::string>>& metadata) {
+    if (metadata.empty()) return true;
+    std::unique_ptr<void, DictDeleter> dict(cmsDictAlloc(ctx));
+    if (!dict) return false;
+    // Printable ASCII only: an X output's name may hold any byte.
+    auto wide = [](const std::string& text) {
+        std::wstring w;
+        for (unsigned char c : text) w += (c >= 0x20 && c < 0x7F) ? wchar_t(c) : L'?';
+        return w;
+    };
+    for (const auto& [name, value] : metadata) {
+        const std::wstring wideName = wide(name);
+        const std::wstring wideValue = wide(value);
+        if (!cmsDictAddEntry(dict.get(), wideName.c_str(), wideValue.c_str(), nullptr, nullptr)) {
+            return false;
+        }
+    }
+    return cmsWriteTag(profile, cmsSigMetaTag, dict.get());
+}
+
 }  // namespace
 
 XYZ IccD50() { return {FromFixed(0xF6D6), FromFixed(0x10000), FromFixed(0xD32D)}; }
@@ -49,11 +73,30 @@ XYZ IccD50() { return {FromFixed(0xF6D6), FromFixed(0x10000), FromFixed(0xD32D)}
 std::string ExportDisplayProfile(const std::string& path, const DisplayColorContext& context,
                                  const ColorRamp& ramp, const std::string& description) {
     const std::string failed = "cannot write the profile '" + path + "'";
+    std::string why;
+    const std::vector<uint8_t> bytes = DisplayProfileBytes(context, ramp, description, {}, &why);
+    if (bytes.empty()) return failed + ": " + why;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return failed;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) return failed;
+    return std::string();
+}
+
+std::vector<uint8_t> DisplayProfileBytes(const DisplayColorContext& context, const ColorRamp& ramp,
+                                         const std::string& description,
+                                         const std::vector<std::pair<std::string, std::string>>& metadata,
+                                         std::string* why) {
+    auto fail = [why](const char* reason) {
+        *why = reason;
+        return std::vector<uint8_t>();
+    };
     // A context of our own: the library's private one is never touched.
     std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> ctx(cmsCreateContext(nullptr, nullptr));
-    if (!ctx) return failed + ": Little CMS has no context";
+    if (!ctx) return fail("Little CMS has no context");
     std::unique_ptr<void, ProfileDeleter> profile(cmsCreateProfilePlaceholder(ctx.get()));
-    if (!profile) return failed + ": Little CMS made no profile";
+    if (!profile) return fail("Little CMS made no profile");
     cmsHPROFILE h = profile.get();
     // Version 2: 'wtpt' holds the panel's own white and the colorants are
     // adapted to D50, as colour-managed desktops expect of a display profile.
@@ -76,7 +119,7 @@ std::string ExportDisplayProfile(const std::string& path, const DisplayColorCont
     for (int p = 0; p < AMBREL_RAMP_PLANES; ++p) {
         planes[p].reset(cmsBuildTabulatedToneCurve16(ctx.get(), AMBREL_RAMP_LEVELS, ramp.plane[p]));
     }
-    if (!gamma || !planes[0] || !planes[1] || !planes[2]) return failed + ": out of memory";
+    if (!gamma || !planes[0] || !planes[1] || !planes[2]) return fail("out of memory");
     const cmsToneCurve* vcgt[AMBREL_RAMP_PLANES] = {planes[0].get(), planes[1].get(), planes[2].get()};
 
     const bool tagged =
@@ -89,23 +132,18 @@ std::string ExportDisplayProfile(const std::string& path, const DisplayColorCont
         cmsWriteTag(h, cmsSigRedTRCTag, gamma.get()) &&
         cmsLinkTag(h, cmsSigGreenTRCTag, cmsSigRedTRCTag) &&
         cmsLinkTag(h, cmsSigBlueTRCTag, cmsSigRedTRCTag) &&
-        cmsWriteTag(h, cmsSigVcgtTag, vcgt);
-    if (!tagged) return failed + ": Little CMS refused a tag";
+        cmsWriteTag(h, cmsSigVcgtTag, vcgt) &&
+        WriteMetadata(ctx.get(), h, metadata);
+    if (!tagged) return fail("Little CMS refused a tag");
 
     cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(h, nullptr, &size) || size < 128) return failed + ": Little CMS cannot save it";
+    if (!cmsSaveProfileToMem(h, nullptr, &size) || size < 128) return fail("Little CMS cannot save it");
     std::vector<uint8_t> bytes(size);
-    if (!cmsSaveProfileToMem(h, bytes.data(), &size)) return failed + ": Little CMS cannot save it";
+    if (!cmsSaveProfileToMem(h, bytes.data(), &size)) return fail("Little CMS cannot save it");
     // Little CMS signs every profile as its own; this one is ours, and no
     // maker's. A version 2 profile carries no ID to keep in step.
     PutBe32(bytes, 80, ambrel::icGetSigVal(kExportCreator));
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return failed;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return failed;
-    return std::string();
+    return bytes;
 }
 
 }  // namespace ambrel_tool

@@ -3,7 +3,10 @@
 // the screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ambrel/ambrel.h"
 
@@ -17,5 +20,13 @@ XYZ IccD50();
 // went wrong. description names the ramp ("panel, warm 0.75").
 std::string ExportDisplayProfile(const std::string& path, const DisplayColorContext& context,
                                  const ColorRamp& ramp, const std::string& description);
+
+// The same profile as bytes, with metadata pairs in a 'meta' tag when given
+// (colour managers such as colord show them and find profiles by them);
+// empty with the reason in why on failure.
+std::vector<uint8_t> DisplayProfileBytes(const DisplayColorContext& context, const ColorRamp& ramp,
+                                         const std::string& description,
+                                         const std::vector<std::pair<std::string, std::string>>& metadata,
+                                         std::string* why);
 
 }  // namespace ambrel_tool

@@ -1,4 +1,4 @@
-// ambrel preset and ambrel reset: the two exports that send to the display.
+// ambrel preset: the export that sends a reading preset to the display.
 #include <cstdio>
 #include <string>
 
@@ -30,15 +30,6 @@ const char kPresetHelp[] =
     "Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
     "Exit codes: 0 sent; 1 not sent (the result code is given in words), or PATH gave no\n"
     "usable profile (then nothing is sent; the reason on standard error); 2 usage error.\n";
-
-const char kResetHelp[] =
-    "usage: ambrel reset [--json]\n"
-    "\n"
-    "Puts the identity ramp back on the display with Ambrel_ResetAll (no context needed).\n"
-    "\n"
-    "  --json  one JSON document on standard output\n"
-    "\n"
-    "Exit codes: 0 sent, 1 not sent (the result code is given in words), 2 usage error.\n";
 
 }  // namespace
 
@@ -130,41 +121,6 @@ int RunPreset(int argc, char** argv, int first) {
     }
     if (result != AMBREL_OK) {
         ReportError("preset", SendFailureText(result));
-        return kExitFailed;
-    }
-    return kExitSuccess;
-}
-
-int RunReset(int argc, char** argv, int first) {
-    const CommandLine line = ParseCommandLine(argc, argv, first, {{"--json", false}});
-    if (line.Has("--help")) {
-        std::fputs(kResetHelp, stdout);
-        return kExitSuccess;
-    }
-    LimitPositionals(line, 0);
-    ConsoleCapture capture;
-    const int32_t result = Ambrel_ResetAll();
-    const std::vector<std::string> console = capture.Finish();
-    if (line.Has("--json")) {
-        JsonWriter out;
-        out.BeginObject();
-        out.String("command", "reset");
-        out.Integer("level", 0);
-        out.Integer("result", result);
-        out.String("resultText", SendResultText(result));
-        out.Bool("sent", result == AMBREL_OK);
-        out.StringList("console", console);
-        WriteErrorJson(out, result == AMBREL_OK ? Failure{}
-                                                : Failure{"driver", SendFailureText(result)});
-        out.EndObject();
-        std::fputs(out.Text().c_str(), stdout);
-    } else {
-        PrintConsoleLines(console);
-        std::printf("reset to the identity ramp, level 0\n");
-        std::printf("result: %d (%s)\n", result, SendResultText(result));
-    }
-    if (result != AMBREL_OK) {
-        ReportError("reset", SendFailureText(result));
         return kExitFailed;
     }
     return kExitSuccess;

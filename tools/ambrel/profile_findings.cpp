@@ -5,6 +5,7 @@
 
 #include "icc/icc_profile.h"
 #include "icc/vcgt_tag.h"
+#include "profile/display_profile.h"
 #include "profile/profile_loader.h"
 
 namespace ambrel_tool {
@@ -105,12 +106,10 @@ const char* ValidationStatusText(int status) {
     }
 }
 
-ProfileFindings ExamineProfile(const std::string& path) {
-    ProfileFindings f;
-    std::string report;
-    ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
-    std::unique_ptr<ambrel::CIccProfile> profile(
-        ambrel::ValidateIccProfile(path.c_str(), report, status));
+namespace {
+
+void FillFindings(ProfileFindings& f, ambrel::CIccProfile* profile, ambrel::icValidateStatus status,
+                  const std::string& report) {
     f.status = static_cast<int>(status);
     f.report = ReportLines(report);
     if (profile) {
@@ -118,7 +117,29 @@ ProfileFindings ExamineProfile(const std::string& path) {
         f.header = profile->m_Header;
         for (const char* name : kUsedTags) f.tags.push_back(FindTag(*profile, name));
     }
+}
+
+}  // namespace
+
+ProfileFindings ExamineProfile(const std::string& path) {
+    ProfileFindings f;
+    std::string report;
+    ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
+    std::unique_ptr<ambrel::CIccProfile> profile(
+        ambrel::ValidateIccProfile(path.c_str(), report, status));
+    FillFindings(f, profile.get(), status, report);
     f.loadResult = ambrel::LoadPanelProfile(path.c_str(), f.loaded);
+    return f;
+}
+
+ProfileFindings ExamineDisplayProfile(const std::vector<uint8_t>& bytes) {
+    ProfileFindings f;
+    std::string report;
+    ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
+    std::unique_ptr<ambrel::CIccProfile> profile(
+        ambrel::ValidateIccProfileMemory(bytes.data(), bytes.size(), report, status));
+    FillFindings(f, profile.get(), status, report);
+    f.loadResult = ambrel::LoadDisplayProfile(bytes.data(), bytes.size(), f.loaded);
     return f;
 }
 

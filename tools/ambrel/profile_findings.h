@@ -32,6 +32,9 @@ struct ProfileFindings {
 };
 
 ProfileFindings ExamineProfile(const std::string& path);
+// Any display profile's bytes as the tool reads them for its own outputs:
+// loadResult and loaded are the maker test skipped (0, -2 or -4).
+ProfileFindings ExamineDisplayProfile(const std::vector<uint8_t>& bytes);
 
 // Four characters when they are all printable, else the number in hex.
 std::string SignatureText(uint32_t sig);

@@ -1,4 +1,5 @@
 // ambrel ramp: the ramp the library computes, as a table, CSV, JSON or a plot.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -19,7 +20,8 @@ namespace {
 
 const char kRampHelp[] =
     "usage: ambrel ramp [PATH] (--strength S | --boost-warm | --boost-neutral | --preset MODE)\n"
-    "                   [--absolute] [--csv | --json] [--plot FILE] [--export-icc FILE]\n"
+    "                   [--absolute] [--as-sent] [--csv | --json] [--plot FILE]\n"
+    "                   [--export-icc FILE]\n"
     "\n"
     "Computes a ramp from the panel's own baseRamp without sending anything to the display\n"
     "and prints its 256 levels.\n"
@@ -34,6 +36,9 @@ const char kRampHelp[] =
     "                   number), computed by the library's own preset code without sending it\n"
     "                   (ambrel preset sends one)\n"
     "  --absolute       prepare the gains for the absolute targets first (CCTAPI command 1)\n"
+    "  --as-sent        the ramp as the driver path sends it: each entry's high byte only\n"
+    "                   (ambrel preset sends outputRamp & 0xFF00); without it, the 16-bit\n"
+    "                   levels the library computes\n"
     "  --csv            level,red,green,blue lines only (library lines go to standard error)\n"
     "  --plot FILE      write the three output curves over baseRamp (PNG or SVG by the\n"
     "                   extension, 800 x 600)\n"
@@ -118,6 +123,44 @@ std::string RampDescription(const ContextSession& session, const RampRequest& re
     return panel + ", " + ramp + (absolute ? ", absolute targets" : "");
 }
 
+// What the driver interface keeps of a ramp: the high byte of each entry.
+ColorRamp AsSent(const ColorRamp& ramp) {
+    ColorRamp sent = ramp;
+    for (auto& plane : sent.plane) {
+        for (uint16_t& entry : plane) entry = static_cast<uint16_t>(entry & 0xFF00);
+    }
+    return sent;
+}
+
+// Levels from the top down that hold the plane's top entry.
+int TopRun(const uint16_t* plane) {
+    int run = 1;
+    while (run < AMBREL_RAMP_LEVELS && plane[AMBREL_RAMP_LEVELS - 1 - run] == plane[AMBREL_RAMP_LEVELS - 1]) {
+        ++run;
+    }
+    return run;
+}
+
+// Per plane, how many input levels reach the top entry where baseRamp
+// itself keeps them apart: the highlights a brightened ramp clips; 0 when none.
+std::array<int, AMBREL_RAMP_PLANES> ClippedLevels(const ColorRamp& base, const ColorRamp& ramp) {
+    std::array<int, AMBREL_RAMP_PLANES> clipped{};
+    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+        const int run = TopRun(ramp.plane[c]);
+        if (run > TopRun(base.plane[c]) && ramp.plane[c][AMBREL_RAMP_LEVELS - 1] == base.plane[c][AMBREL_RAMP_LEVELS - 1]) {
+            clipped[c] = run;
+        }
+    }
+    return clipped;
+}
+
+std::string ClippingText(const std::array<int, AMBREL_RAMP_PLANES>& clipped) {
+    if (clipped[0] == 0 && clipped[1] == 0 && clipped[2] == 0) return std::string();
+    return "highlights clip: the top " + std::to_string(clipped[0]) + " input levels of red, " +
+           std::to_string(clipped[1]) + " of green and " + std::to_string(clipped[2]) +
+           " of blue all give the panel's top entry";
+}
+
 void PrintTable(const ColorRamp& ramp, bool csv) {
     std::printf(csv ? "level,red,green,blue\n" : "level    red  green   blue\n");
     for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
@@ -133,7 +176,7 @@ int RunRamp(int argc, char** argv, int first) {
         argc, argv, first,
         {{"--json", false}, {"--csv", false}, {"--absolute", false}, {"--plot", true},
          {"--export-icc", true}, {"--strength", true}, {"--boost-warm", false},
-         {"--boost-neutral", false}, {"--preset", true}});
+         {"--boost-neutral", false}, {"--preset", true}, {"--as-sent", false}});
     if (line.Has("--help")) {
         std::fputs(kRampHelp, stdout);
         return kExitSuccess;
@@ -203,7 +246,10 @@ int RunRamp(int argc, char** argv, int first) {
         ReportError("ramp", failure.message);
         return kExitFailed;
     }
-    const ColorRamp& output = command > 0 ? c->outputRamp : preset.ramp;
+    const ColorRamp& computed = command > 0 ? c->outputRamp : preset.ramp;
+    const bool asSent = line.Has("--as-sent");
+    const ColorRamp output = asSent ? AsSent(computed) : computed;
+    const std::array<int, AMBREL_RAMP_PLANES> clipped = ClippedLevels(c->baseRamp, computed);
     const int32_t flags = command > 0 ? c->statusFlags
                                       : (preset.targetOutsideGamut ? TargetOutsideGamut : 0);
 
@@ -249,7 +295,14 @@ int RunRamp(int argc, char** argv, int first) {
         WriteWarningsJson(out, flags);
         out.StringList("console", console);
         out.Ramp("baseRamp", c->baseRamp);
-        out.Ramp("outputRamp", output);
+        out.Ramp("outputRamp", computed);
+        out.Bool("asSent", asSent);
+        if (asSent) out.Ramp("sentRamp", output);
+        out.BeginObject("clippedLevels");
+        out.Integer("red", clipped[0]);
+        out.Integer("green", clipped[1]);
+        out.Integer("blue", clipped[2]);
+        out.EndObject();
         if (plotPath.empty() || !plotError.empty()) {
             out.Null("plot");
         } else {
@@ -284,6 +337,12 @@ int RunRamp(int argc, char** argv, int first) {
                         absolute ? " (absolute targets)" : "");
         }
         PrintWarnings(flags);
+        const std::string clipping = ClippingText(clipped);
+        if (!clipping.empty()) std::printf("%s\n", clipping.c_str());
+        std::printf(asSent ? "levels as the driver path sends them: each entry's high byte "
+                             "(outputRamp & 0xFF00, as ambrel preset sends)\n"
+                           : "levels in 16 bits as the library computes them (the driver path "
+                             "sends each entry's high byte only: --as-sent shows those)\n");
         if (!plotPath.empty() && plotError.empty()) std::printf("plot: %s\n", plotPath.c_str());
         if (!iccPath.empty() && iccError.empty()) {
             std::printf("display profile: %s (\"%s\")\n", iccPath.c_str(), description.c_str());

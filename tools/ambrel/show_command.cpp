@@ -22,8 +22,9 @@ const char kShowHelp[] =
     "\n"
     "Opens a context as a host does (Ambrel_Open) and shows what the library made of the\n"
     "panel: where the characterisation came from (and, when a profile failed to load, why),\n"
-    "the primaries and the white as XYZ and xy, the panel's estimated colour temperature,\n"
-    "the warm, cool and neutral gains and any warnings.\n"
+    "the primaries and the white as XYZ and xy (and which white: 'wtpt', or 'chad' undone\n"
+    "when 'wtpt' holds the PCS illuminant, as in v4 profiles), the panel's estimated colour\n"
+    "temperature, the warm, cool and neutral gains and any warnings.\n"
     "\n"
     "  PATH         a folder holding the panel's profile, or a profile file; none: the\n"
     "               built-in defaults\n"
@@ -135,6 +136,7 @@ int RunShow(int argc, char** argv, int first) {
         WriteColourJson(out, "green", c->greenXYZ);
         WriteColourJson(out, "blue", c->blueXYZ);
         WriteColourJson(out, "white", c->whiteXYZ);
+        WriteWhiteSourceJson(out, session);
         out.BeginObject("estimatedCct");
         out.Integer("kelvin", solved.estimateKelvin);
         out.Bool("clamped", solved.estimateHeld);
@@ -179,6 +181,7 @@ int RunShow(int argc, char** argv, int first) {
         PrintColour("green", c->greenXYZ);
         PrintColour("blue", c->blueXYZ);
         PrintColour("white", c->whiteXYZ);
+        PrintWhiteSource(session);
         std::printf("estimated colour temperature: %d K%s (McCamy's formula, as the library)\n",
                     solved.estimateKelvin,
                     solved.estimateHeld ? ", held at the end of 2222..13000 K" : "");

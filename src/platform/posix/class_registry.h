@@ -12,15 +12,11 @@ namespace ambrel_platform {
 
 // Creates an object of the class and queries it for riid.
 using ClassFactory = std::function<HRESULT(REFIID riid, void** object)>;
-// Asked at each ProgID lookup: whether the class is there just now. A class
-// without one is always there.
-using ClassPresence = std::function<bool()>;
 
 // Adds (or replaces) a class; an empty progId gives it no ProgID. A ProgID
 // names one class, as in the Windows registry: the newest registration under
 // it takes it over from any other class.
-void RegisterClass(const CLSID& clsid, const std::wstring& progId, ClassFactory factory,
-                   ClassPresence present = ClassPresence());
+void RegisterClass(const CLSID& clsid, const std::wstring& progId, ClassFactory factory);
 void UnregisterClass(const CLSID& clsid);
 // Back to the built-in classes only.
 void ResetClassRegistry();
@@ -32,7 +28,9 @@ long LiveBstrCount();
 // SAFEARRAYs created and not yet destroyed, in the whole process.
 long LiveSafeArrayCount();
 
-// Called once, when the registry is first used: the layer's own classes.
+// Called once, when the registry is first used: the layer's own classes. The
+// built-in driver server is not among them: the driver binding asks for it
+// when nothing answers under the driver's ProgID, on Windows as here.
 void RegisterBuiltInClasses();
 
 }  // namespace ambrel_platform

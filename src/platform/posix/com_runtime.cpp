@@ -25,7 +25,6 @@ struct RegisteredClass {
     CLSID clsid;
     std::wstring progId;
     ClassFactory factory;
-    ClassPresence present;
 };
 
 struct Registry {
@@ -62,8 +61,7 @@ std::atomic<long> liveBstrs{0};
 
 }  // namespace
 
-void RegisterClass(const CLSID& clsid, const std::wstring& progId, ClassFactory factory,
-                   ClassPresence present) {
+void RegisterClass(const CLSID& clsid, const std::wstring& progId, ClassFactory factory) {
     EnsureBuiltIns();
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
@@ -76,11 +74,10 @@ void RegisterClass(const CLSID& clsid, const std::wstring& progId, ClassFactory 
         if (c.clsid == clsid) {
             c.progId = progId;
             c.factory = std::move(factory);
-            c.present = std::move(present);
             return;
         }
     }
-    r.classes.push_back(RegisteredClass{clsid, progId, std::move(factory), std::move(present)});
+    r.classes.push_back(RegisteredClass{clsid, progId, std::move(factory)});
 }
 
 void UnregisterClass(const CLSID& clsid) {
@@ -135,28 +132,20 @@ void WINAPI CoUninitialize() {
 
 HRESULT WINAPI CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
     if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
-    CLSID found;
-    ClassPresence present;
     try {
         EnsureBuiltIns();
         Registry& r = TheRegistry();
         std::lock_guard<std::mutex> guard(r.lock);
-        auto it = r.classes.begin();
-        while (it != r.classes.end() && (it->progId.empty() || it->progId != progId)) ++it;
-        if (it == r.classes.end()) return CO_E_CLASSSTRING;
-        found = it->clsid;
-        present = it->present;
+        for (const RegisteredClass& c : r.classes) {
+            if (!c.progId.empty() && c.progId == progId) {
+                *clsid = c.clsid;
+                return S_OK;
+            }
+        }
     } catch (...) {
-        return E_OUTOFMEMORY;  // the only failure of the registry's copies
+        return E_OUTOFMEMORY;  // the built-in classes could not be registered
     }
-    // The presence check may talk to a display server: outside the lock.
-    try {
-        if (present && !present()) return CO_E_CLASSSTRING;
-    } catch (...) {
-        return CO_E_CLASSSTRING;
-    }
-    *clsid = found;
-    return S_OK;
+    return CO_E_CLASSSTRING;
 }
 
 HRESULT WINAPI CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContext,

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/posix/x11_session.h"
+#include "platform/posix/x11/crtc_gamma.h"
+#include "platform/posix/x11/outputs.h"
+#include "platform/posix/x11/session.h"
 
 namespace ambrel_platform {
 

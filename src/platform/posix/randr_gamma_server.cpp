@@ -11,8 +11,10 @@
 #include <new>
 #include <vector>
 
-#include "platform/posix/gamma_server_interface.h"
-#include "platform/posix/x11_session.h"
+#include "platform/driver_com_interface.h"
+#include "platform/posix/x11/crtc_gamma.h"
+#include "platform/posix/x11/outputs.h"
+#include "platform/posix/x11/session.h"
 
 namespace ambrel_platform {
 namespace {
@@ -38,9 +40,9 @@ KeptLevels& Levels() {
 }
 
 #define AMBREL_RESERVED_SLOT(n) \
-    HRESULT STDMETHODCALLTYPE Reserved##n() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused##n() override { return E_NOTIMPL; }
 
-class RandrGammaServer final : public GammaServerInterface {
+class RandrGammaServer final : public DriverInterface {
 public:
     RandrGammaServer() { ++liveServers; }
 
@@ -59,8 +61,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_GammaServerInterface) {
-            *object = static_cast<GammaServerInterface*>(this);
+        if (riid == IID_IUnknown || riid == IID_DriverInterface) {
+            *object = static_cast<DriverInterface*>(this);
             AddRef();
             return S_OK;
         }
@@ -95,11 +97,11 @@ public:
                                              int32_t* status) override {
         if (status == nullptr) return E_POINTER;
         *status = kStatusRefused;
-        if (!Known(displayId) || byteCount != kGammaRampBytes || ramp == nullptr) {
+        if (!Known(displayId) || byteCount != kDriverRampBytes || ramp == nullptr) {
             return E_INVALIDARG;
         }
         uint16_t planes[3][256];
-        static_assert(sizeof planes == kGammaRampBytes, "three planes of 256 entries");
+        static_assert(sizeof planes == kDriverRampBytes, "three planes of 256 entries");
         std::memcpy(planes, ramp, sizeof planes);
         if (!WriteCrtcGamma(session_, outputs_[static_cast<size_t>(target_)].crtc, planes)) {
             return E_FAIL;
@@ -147,8 +149,8 @@ private:
     HRESULT Settings(const GUID* blockId, int32_t size, BYTE* block, int32_t* status, bool write) {
         if (status == nullptr) return E_POINTER;
         *status = kStatusRefused;
-        if (blockId == nullptr || *blockId != kGammaServerSettingsBlock ||
-            size != kSettingsBlockSize || block == nullptr) {
+        if (blockId == nullptr || *blockId != kDriverSettingsBlockId ||
+            size != kDriverSettingsBlockSize || block == nullptr) {
             return E_INVALIDARG;
         }
         int32_t displayId = 0;

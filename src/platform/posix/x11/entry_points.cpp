@@ -1,4 +1,4 @@
-#include "platform/posix/x11_entry_points.h"
+#include "platform/posix/x11/entry_points.h"
 
 #include <dlfcn.h>
 
@@ -37,6 +37,13 @@ bool ResolveAll(void* xlib, void* randr, XEntryPoints& e, std::string& missing) 
     Resolve(xlib, "XSync", e.sync, missing);
     Resolve(xlib, "XSetErrorHandler", e.setErrorHandler, missing);
     Resolve(xlib, "XSetIOErrorHandler", e.setIOErrorHandler, missing);
+    Resolve(xlib, "XConnectionNumber", e.connectionNumber, missing);
+    Resolve(xlib, "XFlush", e.flush, missing);
+    Resolve(xlib, "XPending", e.pending, missing);
+    Resolve(xlib, "XNextEvent", e.nextEvent, missing);
+    Resolve(xlib, "XInternAtom", e.internAtom, missing);
+    Resolve(xlib, "XGetWindowProperty", e.getWindowProperty, missing);
+    Resolve(xlib, "XFree", e.freeData, missing);
     Resolve(randr, "XRRQueryExtension", e.queryRandr, missing);
     Resolve(randr, "XRRQueryVersion", e.queryRandrVersion, missing);
     Resolve(randr, "XRRGetScreenResourcesCurrent", e.getScreenResourcesCurrent, missing);
@@ -47,9 +54,13 @@ bool ResolveAll(void* xlib, void* randr, XEntryPoints& e, std::string& missing) 
     Resolve(randr, "XRRAllocGamma", e.allocGamma, missing);
     Resolve(randr, "XRRSetCrtcGamma", e.setCrtcGamma, missing);
     Resolve(randr, "XRRFreeGamma", e.freeGamma, missing);
+    Resolve(randr, "XRRGetCrtcGamma", e.getCrtcGamma, missing);
+    Resolve(randr, "XRRGetOutputProperty", e.getOutputProperty, missing);
+    Resolve(randr, "XRRSelectInput", e.selectInput, missing);
     if (!missing.empty()) return false;
     std::string optional;
     Resolve(xlib, "XSetIOErrorExitHandler", e.setIOErrorExitHandler, optional);
+    Resolve(randr, "XRRGetOutputPrimary", e.getOutputPrimary, optional);
     return true;
 }
 

@@ -23,6 +23,13 @@ struct XEntryPoints {
     decltype(&XSetIOErrorHandler) setIOErrorHandler;
     // Null in a libX11 older than 1.7, which ends the process on a lost connection.
     decltype(&XSetIOErrorExitHandler) setIOErrorExitHandler;
+    decltype(&XConnectionNumber) connectionNumber;
+    decltype(&XFlush) flush;
+    decltype(&XPending) pending;
+    decltype(&XNextEvent) nextEvent;
+    decltype(&XInternAtom) internAtom;
+    decltype(&XGetWindowProperty) getWindowProperty;
+    decltype(&XFree) freeData;
     decltype(&XRRQueryExtension) queryRandr;
     decltype(&XRRQueryVersion) queryRandrVersion;
     decltype(&XRRGetScreenResourcesCurrent) getScreenResourcesCurrent;
@@ -33,6 +40,11 @@ struct XEntryPoints {
     decltype(&XRRAllocGamma) allocGamma;
     decltype(&XRRSetCrtcGamma) setCrtcGamma;
     decltype(&XRRFreeGamma) freeGamma;
+    decltype(&XRRGetCrtcGamma) getCrtcGamma;
+    decltype(&XRRGetOutputProperty) getOutputProperty;
+    decltype(&XRRSelectInput) selectInput;
+    // Null in a libXrandr older than 1.3, which knows no primary output.
+    decltype(&XRRGetOutputPrimary) getOutputPrimary;
 };
 
 // The entry points, or null with the reason in why (when given). Once both

@@ -1,4 +1,4 @@
-#include "platform/posix/crtc_gamma_resample.h"
+#include "platform/posix/x11/gamma_resample.h"
 
 namespace ambrel_platform {
 

@@ -1,13 +1,16 @@
-// The graphics driver's COM interface, as far as the library uses it. Only
-// slots 3, 26, 43 and 44 are called; the placeholders keep those methods at
-// their positions in the method table, which is what a real server expects.
+// The graphics driver's COM interface, declared once for its client (the
+// driver binding) and its servers (the platform's built-in ones and the
+// tests' fakes), as a COM interface's header is shared. Only slots 3, 26, 43
+// and 44 carry anything; the placeholders keep those methods at their
+// positions in the method table, which is what a real server expects, and a
+// server answers them E_NOTIMPL.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/win32.h"
 
-namespace ambrel {
+namespace ambrel_platform {
 
 // ProgID under which the driver's server is registered.
 inline constexpr wchar_t kDriverProgId[] = L"IgfxExt.CUIExternal";
@@ -15,6 +18,14 @@ inline constexpr wchar_t kDriverProgId[] = L"IgfxExt.CUIExternal";
 // {F932C038-6484-45CA-8FA1-7C8C279F7AEE}
 inline constexpr IID IID_DriverInterface = {
     0xF932C038, 0x6484, 0x45CA, {0x8F, 0xA1, 0x7C, 0x8C, 0x27, 0x9F, 0x7A, 0xEE}};
+
+// {1CC2BB24-5D6F-4557-8BFB-830C4F4DA701}: the block the settings calls exchange.
+inline constexpr GUID kDriverSettingsBlockId = {
+    0x1CC2BB24, 0x5D6F, 0x4557, {0x8B, 0xFB, 0x83, 0x0C, 0x4F, 0x4D, 0xA7, 0x01}};
+inline constexpr int32_t kDriverSettingsBlockSize = 56;
+inline constexpr int32_t kSettingsDisplayIdAt = 8;  // int32, the display the block is for
+inline constexpr int32_t kSettingsLevelAt = 32;     // float32, the preset level
+inline constexpr int32_t kDriverRampBytes = 1536;   // three planes of 256 16-bit entries
 
 // Methods follow the COM convention: interface pointer first, HRESULT result.
 struct DriverInterface : public IUnknown {
@@ -74,7 +85,7 @@ struct DriverInterface : public IUnknown {
                                                          BYTE* block, int32_t* status) = 0;
 
 protected:
-    ~DriverInterface() = default;  // released, never deleted, by the library
+    ~DriverInterface() = default;  // released, never deleted, by its clients
 };
 
-}  // namespace ambrel
+}  // namespace ambrel_platform

@@ -1,0 +1,562 @@
+// ambrel outputs, set and reset on the suite's Xorg with two lit outputs:
+// DUMMY0 (primary) characterised by the root window's _ICC_PROFILE, DUMMY1 by
+// its own, both written here from other makers than the library's with
+// their own 'vcgt'. What reaches each CRTC is read back with the test's own
+// RandR calls and compared with a ramp worked out here: the test's own loci,
+// its own 3 x 3 solve on the panel's primaries, its own interpolation.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "x11/x11_fixture.h"
+#include "cli/tool_runner.h"
+#include "support/icc_writer.h"
+#include "support/temp_folder.h"
+
+using namespace ambrel_test;
+using namespace ambrel_x11_test;
+namespace cli = ambrel_cli_test;
+
+namespace {
+
+using Vec3 = std::array<double, 3>;
+using Mat3 = std::array<Vec3, 3>;
+
+Vec3 Mul(const Mat3& m, const Vec3& v) {
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
+            m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+            m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+}
+
+Mat3 Mul(const Mat3& a, const Mat3& b) {
+    Mat3 m{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            for (int k = 0; k < 3; ++k) m[i][j] += a[i][k] * b[k][j];
+        }
+    }
+    return m;
+}
+
+// Cramer's rule.
+Mat3 Inverse(const Mat3& m) {
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    Mat3 r{};
+    r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
+    r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
+    r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
+    r[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
+    r[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
+    r[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
+    r[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
+    r[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
+    r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
+    return r;
+}
+
+Vec3 FromXy(double x, double y) { return {x / y, 1.0, (1.0 - x - y) / y}; }
+
+// ------------------------------------------------------------ the loci
+// Kim et al. (2002) cubic spline of the Planckian locus, 1667..25000 K.
+std::array<double, 2> Planckian(double t) {
+    const double x = t <= 4000 ? -0.2661239e9 / (t * t * t) - 0.234358e6 / (t * t) +
+                                     0.8776956e3 / t + 0.179910
+                               : -3.0258469e9 / (t * t * t) + 2.1070379e6 / (t * t) +
+                                     0.2226347e3 / t + 0.240390;
+    double y;
+    if (t <= 2222) {
+        y = -1.1063814 * x * x * x - 1.34811020 * x * x + 2.18555832 * x - 0.20219683;
+    } else if (t <= 4000) {
+        y = -0.9549476 * x * x * x - 1.37418593 * x * x + 2.09137015 * x - 0.16748867;
+    } else {
+        y = 3.0817580 * x * x * x - 5.87338670 * x * x + 3.75112997 * x - 0.37001483;
+    }
+    return {x, y};
+}
+
+// CIE 15 daylight locus, 4000..25000 K.
+std::array<double, 2> Daylight(double t) {
+    const double x = t <= 7000 ? -4.6070e9 / (t * t * t) + 2.9678e6 / (t * t) + 0.09911e3 / t + 0.244063
+                               : -2.0064e9 / (t * t * t) + 1.9018e6 / (t * t) + 0.24748e3 / t + 0.237040;
+    return {x, -3.0 * x * x + 2.870 * x - 0.275};
+}
+
+std::array<double, 2> Uv1960(const std::array<double, 2>& xy) {
+    const double d = -2 * xy[0] + 12 * xy[1] + 3;
+    return {4 * xy[0] / d, 6 * xy[1] / d};
+}
+
+std::array<double, 2> XyFromUv1960(const std::array<double, 2>& uv) {
+    const double d = 2 * uv[0] - 8 * uv[1] + 4;
+    return {3 * uv[0] / d, 2 * uv[1] / d};
+}
+
+std::array<double, 2> TargetWhite(int kelvin) {
+    if (kelvin <= 4000) return Planckian(kelvin);
+    if (kelvin >= 5000) return Daylight(kelvin);
+    const double w = (kelvin - 4000) / 1000.0;
+    const auto p = Uv1960(Planckian(kelvin)), d = Uv1960(Daylight(kelvin));
+    return XyFromUv1960({(1 - w) * p[0] + w * d[0], (1 - w) * p[1] + w * d[1]});
+}
+
+// CIE 1976 u', v'.
+std::array<double, 2> UvPrime(const Vec3& XYZ) {
+    const double d = XYZ[0] + 15 * XYZ[1] + 3 * XYZ[2];
+    return {4 * XYZ[0] / d, 9 * XYZ[1] / d};
+}
+
+double UvPrimeDistance(const Vec3& a, const Vec3& b) {
+    const auto p = UvPrime(a), q = UvPrime(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1]);
+}
+
+// ------------------------------------------------------------ the panels
+struct Panel {
+    const char* name;
+    std::array<double, 2> red, green, blue, white;  // chromaticities
+    // Calibration: the 'vcgt' planes (none: the identity ramp i x 256).
+    bool vcgt = true;
+    std::array<double, 3> curve = {1.0, 1.0, 1.0};  // exponent per channel
+    std::array<double, 3> top = {1.0, 1.0, 1.0};
+};
+
+// Columns: the primaries at full drive, scaled so the white has Y = 1.
+Mat3 Primaries(const Panel& p) {
+    const Vec3 r = FromXy(p.red[0], p.red[1]), g = FromXy(p.green[0], p.green[1]),
+               b = FromXy(p.blue[0], p.blue[1]);
+    const Mat3 m = {{{r[0], g[0], b[0]}, {r[1], g[1], b[1]}, {r[2], g[2], b[2]}}};
+    const Vec3 s = Mul(Inverse(m), FromXy(p.white[0], p.white[1]));
+    Mat3 scaled = m;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) scaled[i][j] *= s[j];
+    }
+    return scaled;
+}
+
+Vec3 Column(const Mat3& m, int c) { return {m[0][c], m[1][c], m[2][c]}; }
+
+// Bradford adaptation from one white to another.
+Mat3 Bradford(const Vec3& from, const Vec3& to) {
+    const Mat3 b = {{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+    const Vec3 f = Mul(b, from), t = Mul(b, to);
+    const Mat3 scale = {{{t[0] / f[0], 0, 0}, {0, t[1] / f[1], 0}, {0, 0, t[2] / f[2]}}};
+    return Mul(Inverse(b), Mul(scale, b));
+}
+
+// D50 as the profile's header holds it (s15Fixed16).
+const Vec3 kD50 = {0xF6D6 / 65536.0, 1.0, 0xD32D / 65536.0};
+
+double AsStored(double v) { return S15(v) / 65536.0; }
+Vec3 AsStored(const Vec3& v) { return {AsStored(v[0]), AsStored(v[1]), AsStored(v[2])}; }
+
+// What the profile holds: the colorants adapted to D50, the white as measured.
+struct StoredColorants {
+    Vec3 red, green, blue, white;
+};
+
+StoredColorants Stored(const Panel& p) {
+    const Mat3 m = Primaries(p);
+    const Vec3 white = FromXy(p.white[0], p.white[1]);
+    const Mat3 toD50 = Bradford(white, kD50);
+    return {AsStored(Mul(toD50, Column(m, 0))), AsStored(Mul(toD50, Column(m, 1))),
+            AsStored(Mul(toD50, Column(m, 2))), AsStored(white)};
+}
+
+// The panel's primaries as a reader of its profile finds them: the stored
+// colorants adapted back from D50 to the stored white.
+Mat3 ProfilePrimaries(const Panel& p) {
+    const StoredColorants s = Stored(p);
+    const Mat3 back = Bradford(kD50, s.white);
+    const Vec3 r = Mul(back, s.red), g = Mul(back, s.green), b = Mul(back, s.blue);
+    return {{{r[0], g[0], b[0]}, {r[1], g[1], b[1]}, {r[2], g[2], b[2]}}};
+}
+
+uint16_t Calibration(const Panel& p, int c, int i) {
+    if (!p.vcgt) return uint16_t(i * 256);
+    return uint16_t(std::lround(p.top[c] * 65535.0 * std::pow(i / 255.0, p.curve[c])));
+}
+
+// A version 2 display profile as profiling tools write one: colorants
+// adapted to D50, the measured white in 'wtpt', the panel's 'vcgt'.
+std::string ProfileBytes(const Panel& p, const char* maker, const char* creator) {
+    MakerProfileOptions o;
+    const StoredColorants s = Stored(p);
+    o.red = s.red;
+    o.green = s.green;
+    o.blue = s.blue;
+    o.white = s.white;
+    o.withVcgt = p.vcgt;
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) o.vcgt.entries.push_back(Calibration(p, c, i));
+    }
+    IccProfileLayout layout = MakerProfileLayout(o);
+    layout.manufacturer = Sig(maker);
+    layout.creator = Sig(creator);
+    const IccBytes bytes = WriteIcc(layout);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A laptop panel near sRGB with a slightly blue white, measured.
+const Panel kLaptop = {"laptop", {0.6391, 0.3364}, {0.3102, 0.6053}, {0.1530, 0.0632},
+                       {0.3111, 0.3262}, true, {1.06, 1.0, 0.94}, {1.0, 0.985, 0.962}};
+// A Display P3 monitor, D65 white, with its own calibration.
+const Panel kP3 = {"p3", {0.680, 0.320}, {0.265, 0.690}, {0.150, 0.060}, {0.3127, 0.3290}, true,
+                   {0.97, 1.03, 1.0}, {0.991, 1.0, 0.978}};
+// A Rec. 2020 wide-gamut panel with a warm white, no 'vcgt'.
+const Panel kWide = {"wide", {0.708, 0.292}, {0.170, 0.797}, {0.131, 0.046}, {0.3221, 0.3318}, false};
+// Display P3 without a 'vcgt', for the white the ramp produces.
+const Panel kP3Plain = {"p3 plain", {0.680, 0.320}, {0.265, 0.690}, {0.150, 0.060},
+                        {0.3127, 0.3290}, false};
+// The built-in defaults: sRGB primaries and D65 as the library's six-decimal
+// XYZ values have them.
+const Panel kSrgb = {"srgb", {0.6399995, 0.3300003}, {0.30, 0.60}, {0.1499997, 0.0600000},
+                     {0.3127264, 0.3290232}, false};
+
+// The gains that move the panel's white to the white of kelvin, the
+// brightest such white: the test's own 3 x 3 solve, the largest drive 1,
+// each drive gamma-encoded (2.2) into an index scale.
+Vec3 GainsOn(const Mat3& primaries, int kelvin) {
+    const auto t = TargetWhite(kelvin);
+    const Vec3 s = Mul(Inverse(primaries), FromXy(t[0], t[1]));
+    const double top = std::max({s[0], s[1], s[2]});
+    return {std::pow(s[0] / top, 1 / 2.2), std::pow(s[1] / top, 1 / 2.2), std::pow(s[2] / top, 1 / 2.2)};
+}
+
+// The calibration read at i x gain between its entries, times brightness,
+// then fitted to the CRTC's gamma size.
+Gamma ExpectedRamp(const Panel& p, const Vec3& gains, double brightness, int size) {
+    uint16_t planes[3][256];
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) {
+            const double at = std::min(i * gains[c], 255.0);
+            const int low = int(at);
+            const double t = at - low;
+            const double high = low < 255 ? Calibration(p, c, low + 1) : Calibration(p, c, 255);
+            planes[c][i] = uint16_t(std::lround((Calibration(p, c, low) * (1 - t) + high * t) * brightness));
+        }
+    }
+    return ExpectedGamma(planes, size);
+}
+
+// A panel characterised by its profile.
+Vec3 Gains(const Panel& p, int kelvin) { return GainsOn(ProfilePrimaries(p), kelvin); }
+// The built-in defaults: no profile in between.
+Vec3 DefaultGains(int kelvin) { return GainsOn(Primaries(kSrgb), kelvin); }
+
+Gamma CalibrationOf(const Panel& p, int size) { return ExpectedRamp(p, {1, 1, 1}, 1.0, size); }
+
+// Largest difference between two ramps of the same size.
+int Farthest(const Gamma& a, const Gamma& b) {
+    int most = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (a.plane[c].size() != b.plane[c].size()) return 1 << 20;
+        for (size_t i = 0; i < a.plane[c].size(); ++i) {
+            most = std::max(most, std::abs(int(a.plane[c][i]) - int(b.plane[c][i])));
+        }
+    }
+    return most;
+}
+
+// Rounding: the 16-bit entries, and double arithmetic done in another order.
+constexpr int kRampTolerance = 1;
+
+class OutputCommands : public XorgSuite {
+protected:
+    void SetUp() override {
+        XorgSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        x = std::make_unique<TestDisplay>(server->name());
+        std::string why;
+        crtc1 = x->LightOutput("DUMMY1", &why);
+        ASSERT_NE(crtc1, 0u) << why;
+        ASSERT_NE(x->GammaOutput(&crtc0, nullptr), 0u);
+        dummy1 = x->OutputNamed("DUMMY1");
+        x->SetRootIccProfile(ProfileBytes(kLaptop, "LGD ", "argl"));
+        x->SetOutputIccProfile(dummy1, ProfileBytes(kP3, "EIZO", "lcms"));
+        size0 = XRRGetCrtcGammaSize(x->display(), crtc0);
+        size1 = XRRGetCrtcGammaSize(x->display(), crtc1);
+    }
+    void TearDown() override {
+        if (x == nullptr) return;
+        x->SetOutputIccProfile(dummy1, "");
+        x->DarkenOutput("DUMMY1");
+        x->SetRootIccProfile("");
+    }
+    void Mark() const {
+        x->WriteGamma(crtc0, x->Marker(crtc0));
+        x->WriteGamma(crtc1, x->Marker(crtc1));
+    }
+
+    std::unique_ptr<TestDisplay> x;
+    RRCrtc crtc0 = 0, crtc1 = 0;
+    RROutput dummy1 = 0;
+    int size0 = 0, size1 = 0;
+    TempFolder files;
+};
+
+TEST_F(OutputCommands, OutputsNamesEachLitOutputAndWhereItsProfileComesFrom) {
+    const cli::ToolRun run = cli::RunTool({"outputs", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const cli::JsonValue doc = run.Json();
+    EXPECT_TRUE(doc["error"].IsNull());
+    ASSERT_EQ(doc["outputs"].items.size(), 2u);
+    const cli::JsonValue& d0 = doc["outputs"][0];
+    const cli::JsonValue& d1 = doc["outputs"][1];
+    EXPECT_EQ(d0["name"].String(), "DUMMY0");
+    EXPECT_EQ(d0["crtc"].Number(), double(crtc0));
+    EXPECT_EQ(d0["gammaSize"].Number(), size0);
+    EXPECT_TRUE(d0["primary"].Bool());
+    EXPECT_EQ(d0["profile"]["source"].String(), "root-window");
+    EXPECT_TRUE(d0["profile"]["path"].IsNull());
+    EXPECT_NEAR(d0["white"]["x"].Number(), kLaptop.white[0], 1e-4);
+    EXPECT_NEAR(d0["white"]["y"].Number(), kLaptop.white[1], 1e-4);
+    EXPECT_EQ(d1["name"].String(), "DUMMY1");
+    EXPECT_EQ(d1["crtc"].Number(), double(crtc1));
+    EXPECT_FALSE(d1["primary"].Bool());
+    EXPECT_EQ(d1["profile"]["source"].String(), "output-property");
+    EXPECT_NEAR(d1["white"]["x"].Number(), 0.3127, 1e-4);
+    EXPECT_NEAR(d1["white"]["cct"].Number(), 6504, 3);
+
+    // An option comes first; without any profile, the built-in defaults.
+    const std::string wide = files.At("wide panel.icm");
+    cli::WriteFileBytes(wide, ProfileBytes(kWide, "SAMS", "argl"));
+    x->SetRootIccProfile("");
+    const cli::JsonValue opt = cli::RunTool({"outputs", "--profile", "DUMMY1=" + wide, "--json"}).Json();
+    EXPECT_EQ(opt["outputs"][0]["profile"]["source"].String(), "defaults");
+    EXPECT_NEAR(opt["outputs"][0]["white"]["cct"].Number(), 6502, 0.5);
+    EXPECT_EQ(opt["outputs"][1]["profile"]["source"].String(), "option");
+    EXPECT_EQ(opt["outputs"][1]["profile"]["path"].String(), wide);
+    EXPECT_NEAR(opt["outputs"][1]["white"]["x"].Number(), kWide.white[0], 1e-4);
+
+    const cli::ToolRun text = cli::RunTool({"outputs"});
+    EXPECT_NE(text.out.find("DUMMY1 (CRTC " + std::to_string(crtc1)), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("profile: DUMMY1's _ICC_PROFILE, its 'vcgt' the calibration"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("profile: the built-in sRGB defaults"), std::string::npos) << text.out;
+}
+
+// A profile the reader refuses, or one without a colorant, is named with the
+// reason; the defaults stand in for it and the command still succeeds.
+TEST_F(OutputCommands, ARefusedProfileIsNamedAndTheDefaultsStandIn) {
+    MakerProfileOptions noBlue;
+    noBlue.omit = {"bXYZ"};
+    IccProfileLayout layout = MakerProfileLayout(noBlue);
+    layout.manufacturer = Sig("EIZO");
+    const IccBytes missing = WriteIcc(layout);
+    x->SetOutputIccProfile(dummy1, std::string(missing.begin(), missing.end()));
+    x->SetRootIccProfile("not a profile at all");
+    Mark();
+    const cli::ToolRun run = cli::RunTool({"set", "5000", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const cli::JsonValue doc = run.Json();
+    for (size_t i = 0; i < 2; ++i) {
+        const cli::JsonValue& profile = doc["outputs"][i]["profile"];
+        EXPECT_EQ(profile["source"].String(), "defaults");
+        EXPECT_EQ(profile["refused"]["source"].String(), i == 0 ? "root-window" : "output-property");
+    }
+    EXPECT_NE(doc["outputs"][0]["profile"]["refused"]["reason"].String().find("the reader refuses it"),
+              std::string::npos);
+    EXPECT_NE(doc["outputs"][1]["profile"]["refused"]["reason"].String().find("'bXYZ'"),
+              std::string::npos);
+    EXPECT_NE(doc["outputs"][1]["notes"][0].String().find("the built-in sRGB defaults stand in"),
+              std::string::npos);
+    const Gamma want = ExpectedRamp(kSrgb, DefaultGains(5000), 1.0, size1);
+    EXPECT_LE(Farthest(x->ReadGamma(crtc1), want), kRampTolerance);
+}
+
+TEST_F(OutputCommands, SetPutsOnEachCrtcTheRampOfItsOwnPanel) {
+    // Each locus, the blend between them, and D65 itself.
+    for (int kelvin : {1900, 2700, 3400, 4000, 4500, 5000, 6504, 9300}) {
+        SCOPED_TRACE(kelvin);
+        Mark();
+        const cli::ToolRun run = cli::RunTool({"set", std::to_string(kelvin) + "K", "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const cli::JsonValue doc = run.Json();
+        EXPECT_TRUE(doc["error"].IsNull());
+        EXPECT_TRUE(doc["outputs"][0]["written"].Bool());
+        EXPECT_TRUE(doc["outputs"][1]["written"].Bool());
+        EXPECT_LE(Farthest(x->ReadGamma(crtc0), ExpectedRamp(kLaptop, Gains(kLaptop, kelvin), 1, size0)),
+                  kRampTolerance);
+        EXPECT_LE(Farthest(x->ReadGamma(crtc1), ExpectedRamp(kP3, Gains(kP3, kelvin), 1, size1)),
+                  kRampTolerance);
+        const Vec3 gains = Gains(kP3, kelvin);
+        EXPECT_NEAR(doc["outputs"][1]["gains"]["red"].Number(), gains[0], 1e-4);
+        EXPECT_NEAR(doc["outputs"][1]["gains"]["blue"].Number(), gains[2], 1e-4);
+    }
+    // D65 on a D65 panel: gains within 5e-4 of 1, used as solved.
+    const cli::JsonValue d65 = cli::RunTool({"set", "6504", "--output", "DUMMY1", "--json"}).Json();
+    for (const char* c : {"red", "green", "blue"}) {
+        EXPECT_NEAR(d65["outputs"][0]["gains"][c].Number(), 1.0, 5e-4) << c;
+    }
+}
+
+// A white outside the primaries moves toward the panel's own; a target
+// cooler than the panel's white is said to make the screen bluer.
+TEST_F(OutputCommands, SetSaysWhereTheWhiteMovedAndWhenTheScreenGetsBluer) {
+    const cli::JsonValue warm = cli::RunTool({"set", "1667", "--output", "DUMMY0", "--json"}).Json();
+    const cli::JsonValue& target = warm["outputs"][0]["target"];
+    EXPECT_TRUE(target["movedIntoTriangle"].Bool());
+    EXPECT_EQ(target["requestedKelvin"].Number(), 1667);
+    const int reached = int(target["kelvin"].Number());
+    EXPECT_GT(reached, 1667);
+    EXPECT_LT(reached, 2000);
+    EXPECT_LE(Farthest(x->ReadGamma(crtc0), ExpectedRamp(kLaptop, Gains(kLaptop, reached), 1, size0)),
+              kRampTolerance);
+    EXPECT_NE(warm["outputs"][0]["notes"][0].String().find(
+                  "the white of 1667 K lies outside the output's primaries; " +
+                  std::to_string(reached) + " K is the nearest inside"),
+              std::string::npos);
+
+    const cli::ToolRun cool = cli::RunTool({"set", "9300"});
+    ASSERT_EQ(cool.exitCode, 0) << cool.err;
+    const int panel = int(cli::RunTool({"outputs", "--json"}).Json()["outputs"][0]["white"]["cct"].Number());
+    EXPECT_NE(cool.out.find("note: 9300 K is cooler than this panel's white, " + std::to_string(panel) +
+                            " K: the screen gets bluer"),
+              std::string::npos)
+        << cool.out;
+    EXPECT_EQ(cli::RunTool({"set", "4500"}).out.find("cooler"), std::string::npos);
+}
+
+TEST_F(OutputCommands, OutputOptionsChangeTheNamedOutputsOnly) {
+    Mark();
+    const Gamma marker0 = x->ReadGamma(crtc0);
+    const cli::ToolRun run = cli::RunTool({"set", "3400", "--output", "DUMMY1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(x->ReadGamma(crtc0), marker0);
+    EXPECT_LE(Farthest(x->ReadGamma(crtc1), ExpectedRamp(kP3, Gains(kP3, 3400), 1, size1)),
+              kRampTolerance);
+    EXPECT_NE(run.out.find("DUMMY1 (CRTC"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("DUMMY0"), std::string::npos) << run.out;
+
+    Mark();
+    ASSERT_EQ(cli::RunTool({"set", "3400", "--output", "DUMMY0", "--output", "DUMMY1"}).exitCode, 0);
+    EXPECT_NE(x->ReadGamma(crtc0), marker0);
+    EXPECT_NE(x->ReadGamma(crtc1), x->Marker(crtc1));
+}
+
+TEST_F(OutputCommands, AProfileOptionOverridesTheProperties) {
+    const std::string wide = files.At("wide.icc");
+    cli::WriteFileBytes(wide, ProfileBytes(kWide, "SAMS", "argl"));
+    Mark();
+    const cli::ToolRun run = cli::RunTool({"set", "4200", "--profile", "DUMMY1=" + wide, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Json()["outputs"][1]["profile"]["source"].String(), "option");
+    EXPECT_LE(Farthest(x->ReadGamma(crtc1), ExpectedRamp(kWide, Gains(kWide, 4200), 1, size1)),
+              kRampTolerance);
+    EXPECT_LE(Farthest(x->ReadGamma(crtc0), ExpectedRamp(kLaptop, Gains(kLaptop, 4200), 1, size0)),
+              kRampTolerance);
+}
+
+TEST_F(OutputCommands, BrightnessScalesTheRamp) {
+    for (double b : {0.1, 0.55, 1.0}) {
+        SCOPED_TRACE(b);
+        Mark();
+        char text[16];
+        std::snprintf(text, sizeof text, "%g", b);
+        ASSERT_EQ(cli::RunTool({"set", "5600", "--brightness", text}).exitCode, 0);
+        EXPECT_LE(Farthest(x->ReadGamma(crtc0), ExpectedRamp(kLaptop, Gains(kLaptop, 5600), b, size0)),
+                  kRampTolerance);
+        EXPECT_LE(Farthest(x->ReadGamma(crtc1), ExpectedRamp(kP3, Gains(kP3, 5600), b, size1)),
+                  kRampTolerance);
+    }
+}
+
+TEST_F(OutputCommands, ResetGivesEachOutputItsOwnCalibrationBack) {
+    ASSERT_EQ(cli::RunTool({"set", "2900"}).exitCode, 0);
+    const cli::ToolRun one = cli::RunTool({"reset", "--output", "DUMMY1"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(x->ReadGamma(crtc1), CalibrationOf(kP3, size1));
+    EXPECT_LE(Farthest(x->ReadGamma(crtc0), ExpectedRamp(kLaptop, Gains(kLaptop, 2900), 1, size0)),
+              kRampTolerance);
+
+    const cli::ToolRun all = cli::RunTool({"reset", "--json"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.Json()["outputs"][0]["calibration"].String(), "vcgt");
+    EXPECT_EQ(x->ReadGamma(crtc0), CalibrationOf(kLaptop, size0));
+    EXPECT_EQ(x->ReadGamma(crtc1), CalibrationOf(kP3, size1));
+
+    // Without a profile the calibration is the identity ramp.
+    x->SetRootIccProfile("");
+    Mark();
+    ASSERT_EQ(cli::RunTool({"reset", "--output", "DUMMY0"}).exitCode, 0);
+    EXPECT_EQ(x->ReadGamma(crtc0), CalibrationOf(kSrgb, size0));
+}
+
+// Nothing reaches any CRTC when the command fails before writing.
+TEST_F(OutputCommands, FailuresBeforeWritingLeaveEveryCrtcAlone) {
+    const std::string good = files.At("good.icc");
+    cli::WriteFileBytes(good, ProfileBytes(kWide, "SAMS", "argl"));
+    const struct {
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {{"set", "3400", "--output", "HDMI-9"},
+         "--output names no lit output 'HDMI-9' on X display " + server->name() +
+             " (lit: DUMMY0, DUMMY1)"},
+        {{"reset", "--output", "DUMMY0", "--output", "DUMMY2", "--json"},
+         "no lit output 'DUMMY2'"},
+        {{"set", "3400", "--profile", "DUMMY7=" + good, "--json"},
+         "--profile names no lit output 'DUMMY7'"},
+        {{"set", "3400", "--profile", "DUMMY1=" + files.At("none.icc")},
+         "the profile for DUMMY1 cannot be read"},
+        {{"outputs", "--profile", "HDMI-1=" + good}, "no lit output 'HDMI-1'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        Mark();
+        const cli::ToolRun run = cli::RunTool(c.args);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        if (c.args.back() == "--json") {
+            EXPECT_NE(run.Json()["error"]["message"].String().find(c.reason), std::string::npos);
+        } else {
+            EXPECT_EQ(run.out, "");
+        }
+        EXPECT_EQ(x->ReadGamma(crtc0), x->Marker(crtc0));
+        EXPECT_EQ(x->ReadGamma(crtc1), x->Marker(crtc1));
+    }
+    // A display where nothing listens.
+    const std::string absent = ":" + std::to_string(UnusedDisplayNumber(server->number()));
+    setenv("DISPLAY", absent.c_str(), 1);
+    const cli::ToolRun nobody = cli::RunTool({"set", "3400", "--json"});
+    EXPECT_EQ(nobody.exitCode, 1);
+    ASSERT_EQ(nobody.ErrLines().size(), 1u) << nobody.err;
+    EXPECT_NE(nobody.err.find("no X display"), std::string::npos) << nobody.err;
+    EXPECT_NE(nobody.err.find(absent), std::string::npos) << nobody.err;
+    EXPECT_FALSE(nobody.Json()["error"].IsNull());
+}
+
+// On a Display P3 panel the white that the written ramp produces (each
+// channel's light (entry / top)^2.2 of its primary) lies on the target;
+// the sRGB primaries' gains, which a fixed table amounts to, miss it.
+TEST_F(OutputCommands, OnADisplayP3PanelTheWrittenRampMakesTheTargetWhite) {
+    const std::string p3 = files.At("p3.icc");
+    cli::WriteFileBytes(p3, ProfileBytes(kP3Plain, "APPL", "appl"));
+    const Mat3 primaries = ProfilePrimaries(kP3Plain);
+    for (int kelvin : {2700, 3400, 4500, 5500}) {
+        SCOPED_TRACE(kelvin);
+        ASSERT_EQ(cli::RunTool({"set", std::to_string(kelvin), "--output", "DUMMY1", "--profile",
+                                "DUMMY1=" + p3}).exitCode, 0);
+        const Gamma g = x->ReadGamma(crtc1);
+        Vec3 light{};
+        for (int c = 0; c < 3; ++c) light[c] = std::pow(g.plane[c].back() / 65280.0, 2.2);
+        const Vec3 white = Mul(primaries, light);
+        const auto t = TargetWhite(kelvin);
+        EXPECT_LT(UvPrimeDistance(white, FromXy(t[0], t[1])), 0.0005);
+
+        const Vec3 srgb = DefaultGains(kelvin);
+        Vec3 fixed{};
+        for (int c = 0; c < 3; ++c) fixed[c] = std::pow(srgb[c], 2.2);
+        if (kelvin == 3400) {
+            EXPECT_GT(UvPrimeDistance(Mul(primaries, fixed), FromXy(t[0], t[1])), 0.005);
+        }
+    }
+}
+
+}  // namespace

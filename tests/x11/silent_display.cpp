@@ -1,0 +1,81 @@
+#include "x11/silent_display.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "x11/xorg_server.h"
+
+namespace ambrel_x11_test {
+namespace {
+
+constexpr int kFirstNumber = 150;
+
+bool ListenUnix(int fd, const std::string& path, bool abstract) {
+    sockaddr_un at = {};
+    at.sun_family = AF_UNIX;
+    const size_t skip = abstract ? 1 : 0;
+    std::memcpy(at.sun_path + skip, path.data(), path.size());
+    const socklen_t length =
+        socklen_t(offsetof(sockaddr_un, sun_path) + skip + path.size() + (abstract ? 0 : 1));
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&at), length) == 0 && ::listen(fd, 8) == 0;
+}
+
+}  // namespace
+
+SilentDisplay::~SilentDisplay() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!socketFile_.empty()) ::unlink(socketFile_.c_str());
+    if (!lockFile_.empty()) ::unlink(lockFile_.c_str());
+}
+
+bool SilentDisplay::Listen(SilentKind kind, std::string* why) {
+    for (int after = kFirstNumber; after < kFirstNumber + 200; ++after) {
+        const int number = UnusedDisplayNumber(after);
+        if (number < 0) break;
+        after = number;
+        const std::string n = std::to_string(number);
+        if (kind == SilentKind::kTcpLoopback) {
+            fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in at = {};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(uint16_t(6000 + number));
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                ::listen(fd_, 8) == 0) {
+                number_ = number;
+                name_ = "127.0.0.1:" + n;
+                return true;
+            }
+        } else {
+            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const std::string path = "/tmp/.X11-unix/X" + n;
+            const bool abstract = kind == SilentKind::kAbstractSocket;
+            if (ListenUnix(fd_, path, abstract)) {
+                number_ = number;
+                name_ = ":" + n;
+                if (!abstract) socketFile_ = path;
+                // Held as an X server holds it, so no suite's Xorg starts on it.
+                lockFile_ = "/tmp/.X" + n + "-lock";
+                std::ofstream lock(lockFile_);
+                char pid[16];
+                std::snprintf(pid, sizeof pid, "%10d\n", int(::getpid()));
+                lock << pid;
+                return true;
+            }
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    *why = "no display number to listen on";
+    return false;
+}
+
+}  // namespace ambrel_x11_test

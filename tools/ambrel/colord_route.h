@@ -1,0 +1,80 @@
+// The route to a desktop whose compositor owns the CRTCs and applies the
+// colour manager's default profile of each display (GNOME's mutter, on X11
+// and Wayland alike): the reading ramp in the output's reading profile, made
+// the default of the output's display device in colord, and undone again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ambrel/ambrel.h"
+#include "colord_state.h"
+#include "platform/posix/colord/colord_client.h"
+#include "platform/posix/colord/mutter_display_config.h"
+
+namespace ambrel_tool {
+
+// What the route needs to put a ramp on one output.
+struct ColordRequest {
+    std::string output;
+    // The output's characterisation: colorants adapted to its white, and it.
+    XYZ red{}, green{}, blue{}, white{};
+    ColorRamp ramp{};
+    // The profile's 'desc' ("ambrel 3400 K, DUMMY0").
+    std::string description;
+    // Where the characterisation came from, kept by the first set: the
+    // words of `outputs`, the user's file, or the bytes of an X property.
+    std::string source;
+    std::string sourceFile;
+    std::string sourceBytes;
+};
+
+// Reads the gamma now on the output's CRTC, for the check that the ramp
+// arrived; false with the reason.
+using GammaReadBack = std::function<bool(std::vector<uint16_t> (&)[3], std::string*)>;
+
+class ColordRoute {
+public:
+    // Connects to colord and looks for the compositor; false with the reason
+    // when colord does not answer. Without mutter the route still opens.
+    bool Open(std::string* why);
+    // Whether the session's compositor applies colord's profiles, and why not.
+    bool CompositorApplies() const { return compositorApplies_; }
+    const std::string& compositorProblem() const { return compositorProblem_; }
+
+    // Whether the route reaches the output: colord has a display device for
+    // it and the compositor applies colord's profiles; why not in why.
+    bool Reaches(const std::string& output, std::string* why);
+
+    // The state the first set kept for the output; false when none (why
+    // empty) or damaged (why says).
+    bool State(const std::string& output, ColordRouteState* state, std::string* why);
+
+    // Writes the reading profile, waits until colord knows it, adds it to the
+    // device and makes it the default; the profile of an earlier set leaves
+    // the device. Then waits (at most 2 s) until readBack (mutter's own when
+    // the compositor is mutter) shows the ramp fitted to the gamma size,
+    // every entry within 2. False with one line of the reason.
+    bool Apply(const ColordRequest& request, const GammaReadBack& randrReadBack, std::string* why);
+
+    // Gives the device back the default it had before the first set and
+    // removes our profile (file and all). A device whose default the user
+    // changed since keeps it. changed says whether there was anything to undo.
+    bool Undo(const std::string& output, bool* changed, std::string* why);
+
+private:
+    bool WaitForProfile(const std::string& path, const std::string& stamp, std::string* profile,
+                        std::string* why);
+    bool CheckArrived(const ColordRequest& request, const GammaReadBack& randrReadBack,
+                      std::string* why);
+    bool IsOurs(const std::string& profile, const std::string& output);
+
+    ambrel_platform::ColordClient colord_;
+    ambrel_platform::MutterDisplayConfig mutter_;
+    bool compositorApplies_ = false;
+    std::string compositorProblem_;
+};
+
+}  // namespace ambrel_tool

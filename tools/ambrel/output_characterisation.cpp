@@ -1,0 +1,175 @@
+#include "output_characterisation.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "api/builtin_defaults.h"
+#include "colorimetry/cct_conversions.h"
+#include "colorimetry/warning_flags.h"
+#include "colorimetry/white_point_solver.h"
+#include "colorimetry_check.h"
+#include "console_capture.h"
+#include "icc/icc_profile.h"
+#include "profile_findings.h"
+
+namespace ambrel_tool {
+namespace {
+
+OutputCharacterisation FromContext(const DisplayColorContext& c) {
+    OutputCharacterisation out;
+    out.red = c.redXYZ;
+    out.green = c.greenXYZ;
+    out.blue = c.blueXYZ;
+    out.white = c.whiteXYZ;
+    out.calibration = c.baseRamp;
+    out.whiteXy = ambrel::ChromaticityFromXYZ(c.whiteXYZ);
+    // The estimate's range line is the library's console; here the held
+    // value is reported as such instead.
+    const int32_t saved = ambrel::warningFlags;
+    ambrel::warningFlags = 0;
+    {
+        ConsoleCapture quiet;
+        out.whiteKelvin = ambrel::EstimateCct(out.whiteXy);
+    }
+    out.whiteKelvinHeld = (ambrel::warningFlags & (EstimateBelowRange | EstimateAboveRange)) != 0;
+    ambrel::warningFlags = saved;
+    return out;
+}
+
+// No gains move a white from outside the primaries' triangle.
+bool WhiteInsidePrimaries(const DisplayColorContext& c) {
+    return ambrel::IsInsidePrimaryTriangle(
+        ambrel::ChromaticityFromXYZ(c.redXYZ), ambrel::ChromaticityFromXYZ(c.greenXYZ),
+        ambrel::ChromaticityFromXYZ(c.blueXYZ), ambrel::ChromaticityFromXYZ(c.whiteXYZ));
+}
+
+}  // namespace
+
+const char* ProfileSourceName(ProfileSource source) {
+    switch (source) {
+        case ProfileSource::kOption: return "option";
+        case ProfileSource::kOutputProperty: return "output-property";
+        case ProfileSource::kRootWindow: return "root-window";
+        case ProfileSource::kDefaults: break;
+    }
+    return "defaults";
+}
+
+OutputCharacterisation DefaultCharacterisation() {
+    DisplayColorContext c{};
+    ambrel::ApplyBuiltInDefaults(c);
+    OutputCharacterisation out = FromContext(c);
+    out.origin = "the built-in sRGB defaults";
+    return out;
+}
+
+namespace {
+
+OutputCharacterisation Refused(ProfileSource source, const std::string& origin,
+                               const std::string& refusal) {
+    OutputCharacterisation out = DefaultCharacterisation();
+    out.refusedSource = source;
+    out.refusedOrigin = origin;
+    out.refusal = refusal;
+    return out;
+}
+
+}  // namespace
+
+OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, ProfileSource source,
+                                           const std::string& path, const std::string& origin) {
+    const ProfileFindings findings = ExamineDisplayProfile(bytes);
+    std::string refusal;
+    if (findings.loadResult != AMBREL_OK) {
+        refusal = RefusalDetail(findings);
+    } else {
+        const std::string unusable = UnusableComponent(findings.loaded);
+        if (!unusable.empty()) {
+            refusal = "the engine cannot solve on its colorimetry: " + unusable;
+        } else if (!WhiteInsidePrimaries(findings.loaded)) {
+            const Chromaticity w = ambrel::ChromaticityFromXYZ(findings.loaded.whiteXYZ);
+            char xy[64];
+            std::snprintf(xy, sizeof xy, "x %.6f y %.6f", w.x, w.y);
+            refusal = std::string("its white (") + xy + ") lies outside its primaries' triangle";
+        }
+    }
+    if (!refusal.empty()) return Refused(source, origin, refusal);
+    OutputCharacterisation out = FromContext(findings.loaded);
+    out.source = source;
+    out.path = path;
+    out.origin = origin;
+    for (const TagFinding& t : findings.tags) {
+        if (t.name == "vcgt") out.hasVcgt = t.usable;
+    }
+    return out;
+}
+
+OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
+                                          const std::vector<ProfileOption>& options) {
+    const ScreenOutput& output = screen.outputs.at(index);
+    for (const ProfileOption& o : options) {
+        if (o.output == output.name) {
+            return CharacteriseProfile(o.bytes, ProfileSource::kOption, o.path, "'" + o.path + "'");
+        }
+    }
+    if (!output.iccProfileProblem.empty()) {
+        return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE",
+                       output.iccProfileProblem);
+    }
+    if (!output.iccProfile.empty()) {
+        return CharacteriseProfile(output.iccProfile, ProfileSource::kOutputProperty, std::string(),
+                                   output.name + "'s _ICC_PROFILE");
+    }
+    const bool rootsOutput = RootProfileOutput(screen) == static_cast<int>(index);
+    if (rootsOutput && !screen.rootProfileProblem.empty()) {
+        return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE",
+                       screen.rootProfileProblem);
+    }
+    if (rootsOutput && !screen.rootProfile.empty()) {
+        return CharacteriseProfile(screen.rootProfile, ProfileSource::kRootWindow, std::string(),
+                                   "the root window's _ICC_PROFILE");
+    }
+    return DefaultCharacterisation();
+}
+
+bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = "'" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        *why = "'" + path + "': " + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        *why = "'" + path + "' is not a regular file";
+        ok = false;
+    } else if (static_cast<uint64_t>(info.st_size) > ambrel::kMaxProfileBytes) {
+        *why = "'" + path + "' is larger than a profile may be (16 MiB)";
+        ok = false;
+    }
+    if (ok) {
+        bytes->resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                *why = "'" + path + "': " + (n < 0 ? std::strerror(errno) : "the file got shorter while read");
+                ok = false;
+            } else {
+                done += static_cast<size_t>(n);
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace ambrel_tool

@@ -1,0 +1,125 @@
+#include "output_selection.h"
+
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+
+namespace ambrel_tool {
+namespace {
+
+std::string LitNames(const Screen& screen) {
+    std::string names;
+    for (const ScreenOutput& o : screen.outputs) names += (names.empty() ? "" : ", ") + o.name;
+    return names.empty() ? "none" : names;
+}
+
+void CheckNamed(const Screen& screen, const std::string& name, const char* option) {
+    if (FindOutput(screen, name) >= 0) return;
+    throw std::runtime_error(std::string(option) + " names no lit output '" + name + "' on X display " +
+                             screen.display + " (lit: " + LitNames(screen) + ")");
+}
+
+}  // namespace
+
+std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line) {
+    std::vector<ProfileOption> profiles;
+    std::set<std::string> names;
+    for (const std::string& value : line.Values(kProfileOption.name)) {
+        const size_t equals = value.find('=');
+        if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+            throw UsageError("--profile takes NAME=FILE (an output's name and a profile file), not '" +
+                             value + "'");
+        }
+        ProfileOption p;
+        p.output = value.substr(0, equals);
+        p.path = value.substr(equals + 1);
+        if (!names.insert(p.output).second) {
+            throw UsageError("--profile given twice for output '" + p.output + "'");
+        }
+        profiles.push_back(p);
+    }
+    // Files after the usage checks: a mistake on the command line is said first.
+    for (ProfileOption& p : profiles) {
+        std::string why;
+        if (!ReadProfileFile(p.path, &p.bytes, &why)) {
+            throw std::runtime_error("the profile for " + p.output + " cannot be read: " + why);
+        }
+    }
+    return profiles;
+}
+
+OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& line,
+                              const std::vector<ProfileOption>& profiles, bool needOutputs) {
+    std::string why;
+    if (!connection.Open(&why)) throw std::runtime_error(why);
+    Screen screen;
+    if (!connection.ReadScreen(&screen, &why)) throw std::runtime_error(why);
+    const std::vector<std::string> named = line.Values(kOutputOption.name);
+    for (const std::string& name : named) CheckNamed(screen, name, "--output");
+    for (const ProfileOption& p : profiles) CheckNamed(screen, p.output, "--profile");
+    if (needOutputs && screen.outputs.empty()) {
+        throw std::runtime_error("X display " + screen.display + " has no lit output (none drives a CRTC)");
+    }
+    OutputSelection selection;
+    selection.display = screen.display;
+    const std::set<std::string> wanted(named.begin(), named.end());
+    for (size_t i = 0; i < screen.outputs.size(); ++i) {
+        if (!wanted.empty() && wanted.count(screen.outputs[i].name) == 0) continue;
+        selection.outputs.push_back({screen.outputs[i], CharacteriseOutput(screen, i, profiles)});
+    }
+    return selection;
+}
+
+void WriteOutputFieldsJson(JsonWriter& json, const ChosenOutput& chosen) {
+    const ScreenOutput& o = chosen.output;
+    const OutputCharacterisation& c = chosen.characterisation;
+    json.String("name", o.name);
+    json.Integer("crtc", static_cast<int64_t>(o.crtc));
+    json.Integer("gammaSize", o.gammaSize);
+    json.Bool("primary", o.primary);
+    json.BeginObject("profile");
+    json.String("source", ProfileSourceName(c.source));
+    if (c.path.empty()) {
+        json.Null("path");
+    } else {
+        json.String("path", c.path);
+    }
+    json.Bool("vcgt", c.hasVcgt);
+    if (c.refusal.empty()) {
+        json.Null("refused");
+    } else {
+        json.BeginObject("refused");
+        json.String("source", ProfileSourceName(c.refusedSource));
+        json.String("origin", c.refusedOrigin);
+        json.String("reason", c.refusal);
+        json.EndObject();
+    }
+    json.EndObject();
+    json.BeginObject("white");
+    json.Number("x", c.whiteXy.x);
+    json.Number("y", c.whiteXy.y);
+    json.Integer("cct", c.whiteKelvin);
+    json.EndObject();
+}
+
+std::string OutputHeading(const ScreenOutput& output) {
+    std::string heading = output.name + " (CRTC " + std::to_string(output.crtc) + ", gamma size " +
+                          std::to_string(output.gammaSize);
+    if (output.primary) heading += ", primary";
+    return heading + ")";
+}
+
+std::string ProfileText(const OutputCharacterisation& c) {
+    std::string text = c.origin;
+    if (c.source != ProfileSource::kDefaults) {
+        text += c.hasVcgt ? ", its 'vcgt' the calibration" : ", no 'vcgt': the identity ramp";
+    }
+    return text;
+}
+
+std::string RefusalText(const OutputCharacterisation& c) {
+    if (c.refusal.empty()) return std::string();
+    return c.refusedOrigin + " is not used (" + c.refusal + "); the built-in sRGB defaults stand in";
+}
+
+}  // namespace ambrel_tool

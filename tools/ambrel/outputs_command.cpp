@@ -1,0 +1,79 @@
+// ambrel outputs: the X screen's lit outputs and what characterises each.
+#include <cstdio>
+#include <string>
+
+#include "command_line.h"
+#include "commands.h"
+#include "context_report.h"
+#include "json_writer.h"
+#include "output_selection.h"
+
+namespace ambrel_tool {
+namespace {
+
+const char kOutputsHelp[] =
+    "usage: ambrel outputs [--profile NAME=FILE]... [--json]\n"
+    "\n"
+    "Lists the X screen's lit outputs (those driving a CRTC) in RandR order: name, CRTC,\n"
+    "gamma size, whether it is the primary output, where its characterisation comes from\n"
+    "and its white (x, y and the engine's estimate of its colour temperature).\n"
+    "\n"
+    "The characterisation of an output is the first of: the file --profile gives for it;\n"
+    "the output's _ICC_PROFILE property; the root window's _ICC_PROFILE (screen 0's\n"
+    "profile, taken for the primary output, or the first when none is primary); the\n"
+    "built-in sRGB defaults. Any display profile will do (the library's reader, without\n"
+    "its test for the maker's own); one the reader refuses is named with the reason,\n"
+    "and the defaults stand in for it.\n"
+    "\n"
+    "  --profile NAME=FILE  characterise output NAME from FILE\n"
+    "  --json               one JSON document on standard output\n"
+    "\n"
+    "Exit codes: 0 listed; 1 no X display (DISPLAY unset, or the display does not answer),\n"
+    "an unknown output NAME, or a FILE that cannot be read; 2 usage error.\n";
+
+}  // namespace
+
+int RunOutputs(int argc, char** argv, int first) {
+    const CommandLine line =
+        ParseCommandLine(argc, argv, first, {{"--json", false}, kProfileOption});
+    if (line.Has("--help")) {
+        std::fputs(kOutputsHelp, stdout);
+        return kExitSuccess;
+    }
+    LimitPositionals(line, 0);
+    const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
+    ScreenConnection connection;
+    const OutputSelection selection = SelectOutputs(connection, line, profiles, false);
+
+    if (line.Has("--json")) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "outputs");
+        out.String("display", selection.display);
+        out.BeginArray("outputs");
+        for (const ChosenOutput& chosen : selection.outputs) {
+            out.BeginObject();
+            WriteOutputFieldsJson(out, chosen);
+            out.EndObject();
+        }
+        out.EndArray();
+        out.Null("error");
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+        return kExitSuccess;
+    }
+    std::printf("X display %s: %zu lit output%s\n", selection.display.c_str(), selection.outputs.size(),
+                selection.outputs.size() == 1 ? "" : "s");
+    for (const ChosenOutput& chosen : selection.outputs) {
+        const OutputCharacterisation& c = chosen.characterisation;
+        std::printf("%s\n", OutputHeading(chosen.output).c_str());
+        std::printf("  profile: %s\n", ProfileText(c).c_str());
+        const std::string refusal = RefusalText(c);
+        if (!refusal.empty()) std::printf("  note: %s\n", refusal.c_str());
+        std::printf("  white: x %.6f y %.6f, %d K%s\n", c.whiteXy.x, c.whiteXy.y, c.whiteKelvin,
+                    c.whiteKelvinHeld ? " (held at the end of the estimate's 2222..13000 K)" : "");
+    }
+    return kExitSuccess;
+}
+
+}  // namespace ambrel_tool

@@ -1,0 +1,25 @@
+// The one loop of `ambrel run`: it owns every side effect (the X connection,
+// the CRTCs, the signals, the clocks, the lock) and drives the pure parts
+// (the schedule, the fade plan) against them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "run_options.h"
+#include "schedule.h"
+
+namespace ambrel_tool {
+
+struct RunLoopSettings {
+    RunOptions options;
+    UtcOffsetFunction utcOffset;
+    // Reads the configuration again (SIGHUP); false with the one-line reason,
+    // and the settings in force stay.
+    std::function<bool(RunOptions*, std::string*)> reload;
+};
+
+// Runs until SIGINT or SIGTERM (exit code 0) or a failure (1, one line said).
+int RunScheduleLoop(const RunLoopSettings& settings);
+
+}  // namespace ambrel_tool

@@ -1,0 +1,82 @@
+// The reading schedule of `ambrel run`: by the Sun's elevation or by the
+// clock, which period an instant falls in, how far through it, and the
+// temperature and brightness of that instant. No I/O: local time comes from
+// the caller's offset function.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace ambrel_tool {
+
+enum class SchedulePeriod { kDay, kNight, kDusk, kDawn };
+
+const char* PeriodName(SchedulePeriod period);
+
+// Minutes after local midnight; end < start for a window across midnight.
+struct ClockWindow {
+    int start = 0;
+    int end = 0;
+};
+
+// Minutes from start to end (a window across midnight wraps).
+int WindowLength(const ClockWindow& window);
+
+struct ScheduleSettings {
+    bool bySun = true;
+    double latitude = 0.0;    // degrees, north positive
+    double longitude = 0.0;   // degrees, east positive
+    double highElevation = 3.0;  // day at or above
+    double lowElevation = -6.0;  // night at or below
+    ClockWindow dusk;
+    ClockWindow dawn;
+    double dayTemperature = 6500.0;
+    double nightTemperature = 4500.0;
+    double dayBrightness = 1.0;
+    double nightBrightness = 1.0;
+};
+
+// Local time minus UTC, in seconds, at a Unix time.
+using UtcOffsetFunction = std::function<long(double unixSeconds)>;
+
+struct ScheduleState {
+    double time = 0.0;         // Unix seconds
+    double elevation = 0.0;    // degrees; NaN by the clock
+    SchedulePeriod period = SchedulePeriod::kDay;
+    double temperature = 0.0;  // kelvin
+    double brightness = 1.0;
+};
+
+// Period, temperature and brightness at an instant. Cheap: the loop calls it
+// at every step.
+ScheduleState ScheduleAt(const ScheduleSettings& settings, const UtcOffsetFunction& utcOffset,
+                         double unixSeconds);
+
+struct ScheduleChange {
+    double time = 0.0;  // Unix seconds, to well within a second
+    SchedulePeriod period = SchedulePeriod::kDay;  // the period that begins
+};
+
+// The next count changes after an instant, in order; fewer when the
+// schedule holds still for longer than a year (the Sun that never sets or
+// never reaches the elevations).
+std::vector<ScheduleChange> NextChanges(const ScheduleSettings& settings, const UtcOffsetFunction& utcOffset,
+                                        double unixSeconds, int count);
+
+// The last change at or before an instant; false when there is none within a year.
+bool PreviousChange(const ScheduleSettings& settings, const UtcOffsetFunction& utcOffset, double unixSeconds,
+                    ScheduleChange* change);
+
+// How far through its period an instant is, 0 to 1: in the elevation for a
+// dusk or dawn by the Sun (the temperature follows it), in time otherwise;
+// NaN when the period has no start or no end within a year.
+double ScheduleProgress(const ScheduleSettings& settings, const UtcOffsetFunction& utcOffset,
+                        const ScheduleState& state);
+
+// Schedule seconds after an instant until the temperature will have moved by
+// about stepKelvin (or the brightness by stepBrightness), judged from the
+// rate at that instant; +infinity while neither moves.
+double SecondsUntilStep(const ScheduleSettings& settings, const UtcOffsetFunction& utcOffset,
+                        double unixSeconds, double stepKelvin, double stepBrightness);
+
+}  // namespace ambrel_tool

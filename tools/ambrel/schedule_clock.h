@@ -1,0 +1,34 @@
+// The schedule's clock, the one place `ambrel run` asks what time it is for
+// the schedule: the wall clock, or (--at, --speed) an instant of the
+// caller's choosing that runs N times faster. Also the ISO 8601 instants it
+// reads and prints. No I/O: the caller passes the clocks' readings.
+#pragma once
+
+#include <string>
+
+namespace ambrel_tool {
+
+struct ScheduleClock {
+    bool followsWallClock = true;  // no --at and a speed of 1
+    double startInstant = 0.0;     // Unix seconds at startMonotonic
+    double startMonotonic = 0.0;   // seconds of a monotonic clock
+    double speed = 1.0;
+};
+
+// A clock that starts at startInstant (when given, else at wallNow) and runs
+// speed times faster than the monotonic clock.
+ScheduleClock MakeScheduleClock(bool hasStart, double startInstant, double speed, double wallNow,
+                                double monotonicNow);
+
+// The schedule's instant, Unix seconds.
+double ScheduleTime(const ScheduleClock& clock, double wallNow, double monotonicNow);
+
+// "2026-12-24T23:00:00Z", "2026-12-24T23:00+01:00", "2026-12-24T23:00:00.5-0530":
+// a date, a time to the minute or finer, and a zone (Z or an offset). False
+// with the reason when the text is none of these.
+bool ParseInstant(const std::string& text, double* unixSeconds, std::string* why);
+
+// "2026-12-24T23:00:00Z", to the second (rounded).
+std::string FormatInstant(double unixSeconds);
+
+}  // namespace ambrel_tool

@@ -1,0 +1,250 @@
+// ambrel set and ambrel reset: a colour temperature on each output, solved
+// on its own primaries over its own calibration, and each output's
+// calibration put back.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "commands.h"
+#include "context_report.h"
+#include "json_writer.h"
+#include "output_ramp.h"
+#include "output_route.h"
+#include "output_selection.h"
+#include "temperature_arguments.h"
+
+namespace ambrel_tool {
+namespace {
+
+const char kSetHelp[] =
+    "usage: ambrel set KELVIN [--output NAME]... [--profile NAME=FILE]... [--brightness B]\n"
+    "                  [--json]\n"
+    "\n"
+    "Puts a colour temperature on the X screen's outputs: for each, the engine solves on the\n"
+    "output's own primaries the gains that move its white to the white of KELVIN, resamples\n"
+    "the output's own calibration (its profile's 'vcgt', else the identity ramp) by them,\n"
+    "and writes the ramp to the output's CRTC. 'ambrel outputs' shows what characterises\n"
+    "each output; 'ambrel reset' puts the calibrations back.\n"
+    "\n"
+    "  KELVIN               1667 to 25000 (a K suffix allowed): the Planckian locus up to\n"
+    "                       4000 K, the CIE daylight locus from 5000 K (6504 K is D65), and\n"
+    "                       a blend of the two between. A white the output's primaries\n"
+    "                       cannot make moves toward the output's own, and that is said.\n"
+    "  --output NAME        this output only (given again: these outputs); default: every\n"
+    "                       lit output\n"
+    "  --profile NAME=FILE  characterise output NAME from FILE (any display profile)\n"
+    "  --brightness B       scale the ramp by B, 0.1 to 1 (a ramp scale: black stays black,\n"
+    "                       the backlight is not touched); default 1\n"
+    "  --json               one JSON document on standard output\n"
+    "\n"
+    "Exit codes: 0 written; 1 no X display (DISPLAY unset, or the display does not answer),\n"
+    "an unknown output NAME, a FILE that cannot be read (nothing is written then), or a\n"
+    "CRTC that refused its ramp; 2 usage error (KELVIN or B out of range or not a number).\n";
+
+const char kResetHelp[] =
+    "usage: ambrel reset [--output NAME]... [--profile NAME=FILE]... [--json]\n"
+    "\n"
+    "Puts each output's own calibration back on its CRTC: its profile's 'vcgt', else the\n"
+    "identity ramp (entry i = i x 256). The profile is found as 'ambrel outputs' shows.\n"
+    "\n"
+    "  --output NAME        this output only (given again: these outputs); default: every\n"
+    "                       lit output\n"
+    "  --profile NAME=FILE  output NAME's calibration from FILE\n"
+    "  --json               one JSON document on standard output\n"
+    "\n"
+    "Exit codes: 0 written; 1 no X display (DISPLAY unset, or the display does not answer),\n"
+    "an unknown output NAME or a FILE that cannot be read (nothing is written then), or a\n"
+    "CRTC that refused its ramp; 2 usage error.\n";
+
+constexpr OutputRoute kRoute = OutputRoute::kRandr;
+
+struct Written {
+    bool ok = false;
+    std::string why;
+};
+
+// Every chosen output is tried, so one CRTC's refusal leaves the others set;
+// the failure names each output that was not written.
+std::string WriteAll(ScreenConnection& connection, const OutputSelection& selection,
+                     const std::vector<ColorRamp>& ramps, std::vector<Written>* written) {
+    std::string failure;
+    for (size_t i = 0; i < selection.outputs.size(); ++i) {
+        Written w;
+        w.ok = SendOutputRamp(kRoute, connection, selection.outputs[i].output, ramps[i], &w.why);
+        if (!w.ok) failure += (failure.empty() ? "" : "; ") + w.why;
+        written->push_back(w);
+    }
+    return failure;
+}
+
+void WriteWrittenJson(JsonWriter& out, const Written& w) {
+    out.Bool("written", w.ok);
+    if (w.ok) {
+        out.Null("writeError");
+    } else {
+        out.String("writeError", w.why);
+    }
+}
+
+std::vector<std::string> Notes(const ChosenOutput& chosen, const OutputRamp* ramp) {
+    std::vector<std::string> notes;
+    const std::string refusal = RefusalText(chosen.characterisation);
+    if (!refusal.empty()) notes.push_back(refusal);
+    if (ramp != nullptr) {
+        if (ramp->panelWhite) {
+            notes.push_back("no white from " + std::to_string(ramp->requestedKelvin) +
+                            " K to the output's own lies inside its primaries: its own white is kept");
+        } else if (ramp->movedIntoTriangle) {
+            notes.push_back("the white of " + std::to_string(ramp->requestedKelvin) +
+                            " K lies outside the output's primaries; " +
+                            std::to_string(ramp->kelvin) + " K is the nearest inside");
+        }
+        const std::string cooler =
+            CoolerThanOutputText(chosen.characterisation, ramp->requestedKelvin);
+        if (!cooler.empty()) notes.push_back(cooler);
+    }
+    return notes;
+}
+
+}  // namespace
+
+int RunSet(int argc, char** argv, int first) {
+    const CommandLine line =
+        ParseCommandLine(argc, argv, first,
+                         {{"--json", false}, kOutputOption, kProfileOption, {"--brightness", true}});
+    if (line.Has("--help")) {
+        std::fputs(kSetHelp, stdout);
+        return kExitSuccess;
+    }
+    if (line.positionals.empty()) {
+        throw UsageError("missing KELVIN (a colour temperature, 1667 to 25000 K)");
+    }
+    LimitPositionals(line, 1);
+    const int kelvin = ParseKelvin(line.positionals[0]);
+    const double brightness = line.Has("--brightness") ? ParseBrightness(line.Value("--brightness")) : 1.0;
+    const bool json = line.Has("--json");
+    const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
+
+    ScreenConnection connection;
+    const OutputSelection selection = SelectOutputs(connection, line, profiles, true);
+    std::vector<OutputRamp> computed;
+    std::vector<ColorRamp> ramps;
+    for (const ChosenOutput& chosen : selection.outputs) {
+        computed.push_back(ComputeOutputRamp(chosen.characterisation, kelvin, brightness));
+        ramps.push_back(computed.back().ramp);
+    }
+    std::vector<Written> written;
+    const std::string failure = WriteAll(connection, selection, ramps, &written);
+
+    if (json) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "set");
+        out.String("display", selection.display);
+        out.String("route", OutputRouteName(kRoute));
+        out.Integer("kelvin", kelvin);
+        out.Number("brightness", brightness);
+        out.BeginArray("outputs");
+        for (size_t i = 0; i < selection.outputs.size(); ++i) {
+            const OutputRamp& r = computed[i];
+            out.BeginObject();
+            WriteOutputFieldsJson(out, selection.outputs[i]);
+            out.BeginObject("target");
+            out.Integer("requestedKelvin", r.requestedKelvin);
+            out.Integer("kelvin", r.kelvin);
+            out.Number("x", r.target.x);
+            out.Number("y", r.target.y);
+            out.Bool("movedIntoTriangle", r.movedIntoTriangle);
+            out.Bool("outputWhite", r.panelWhite);
+            out.EndObject();
+            out.Gains("gains", r.gains);
+            out.Bool("coolerThanOutput", r.coolerThanOutput);
+            out.StringList("notes", Notes(selection.outputs[i], &r));
+            WriteWrittenJson(out, written[i]);
+            out.EndObject();
+        }
+        out.EndArray();
+        WriteErrorJson(out, failure.empty() ? Failure{} : Failure{"write", failure});
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+    } else {
+        std::printf("X display %s: %d K, brightness %g\n", selection.display.c_str(), kelvin, brightness);
+        for (size_t i = 0; i < selection.outputs.size(); ++i) {
+            const OutputRamp& r = computed[i];
+            std::printf("%s\n", OutputHeading(selection.outputs[i].output).c_str());
+            std::printf("  profile: %s\n", ProfileText(selection.outputs[i].characterisation).c_str());
+            std::printf("  target: %d K, x %.6f y %.6f\n", r.kelvin, r.target.x, r.target.y);
+            std::printf("  gains (red, green, blue): %.6f  %.6f  %.6f\n", r.gains.red, r.gains.green,
+                        r.gains.blue);
+            for (const std::string& note : Notes(selection.outputs[i], &r)) {
+                std::printf("  note: %s\n", note.c_str());
+            }
+            std::printf("  %s\n", written[i].ok ? "written" : ("not written: " + written[i].why).c_str());
+        }
+    }
+    if (!failure.empty()) {
+        ReportError("set", failure);
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}
+
+int RunReset(int argc, char** argv, int first) {
+    const CommandLine line =
+        ParseCommandLine(argc, argv, first, {{"--json", false}, kOutputOption, kProfileOption});
+    if (line.Has("--help")) {
+        std::fputs(kResetHelp, stdout);
+        return kExitSuccess;
+    }
+    LimitPositionals(line, 0);
+    const bool json = line.Has("--json");
+    const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
+
+    ScreenConnection connection;
+    const OutputSelection selection = SelectOutputs(connection, line, profiles, true);
+    std::vector<ColorRamp> ramps;
+    for (const ChosenOutput& chosen : selection.outputs) ramps.push_back(chosen.characterisation.calibration);
+    std::vector<Written> written;
+    const std::string failure = WriteAll(connection, selection, ramps, &written);
+
+    if (json) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "reset");
+        out.String("display", selection.display);
+        out.String("route", OutputRouteName(kRoute));
+        out.BeginArray("outputs");
+        for (size_t i = 0; i < selection.outputs.size(); ++i) {
+            out.BeginObject();
+            WriteOutputFieldsJson(out, selection.outputs[i]);
+            out.String("calibration", selection.outputs[i].characterisation.hasVcgt ? "vcgt" : "identity");
+            out.StringList("notes", Notes(selection.outputs[i], nullptr));
+            WriteWrittenJson(out, written[i]);
+            out.EndObject();
+        }
+        out.EndArray();
+        WriteErrorJson(out, failure.empty() ? Failure{} : Failure{"write", failure});
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+    } else {
+        std::printf("X display %s: each output's own calibration\n", selection.display.c_str());
+        for (size_t i = 0; i < selection.outputs.size(); ++i) {
+            const OutputCharacterisation& c = selection.outputs[i].characterisation;
+            std::printf("%s\n", OutputHeading(selection.outputs[i].output).c_str());
+            std::printf("  calibration: %s\n",
+                        c.hasVcgt ? ("the 'vcgt' of " + c.origin).c_str() : "the identity ramp");
+            for (const std::string& note : Notes(selection.outputs[i], nullptr)) {
+                std::printf("  note: %s\n", note.c_str());
+            }
+            std::printf("  %s\n", written[i].ok ? "written" : ("not written: " + written[i].why).c_str());
+        }
+    }
+    if (!failure.empty()) {
+        ReportError("reset", failure);
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace ambrel_tool
