@@ -1,9 +1,11 @@
 #include "alloc_sweep/allocation_sweep.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,9 @@
 namespace ambrel_test {
 namespace {
 
+// Longer than any child takes under the sanitizers by far.
+constexpr int kChildSeconds = 10;
+
 struct ChildEnd {
     bool reported = false;  // the child wrote its line before exiting
     size_t counted = 0;
@@ -27,11 +32,13 @@ struct Child {
     size_t k = 0;
     pid_t pid = -1;
     int report = -1;  // read end of the child's pipe
+    std::chrono::steady_clock::time_point started;
 };
 
 Child StartChild(const std::function<std::string(size_t)>& call, size_t k) {
     Child child;
     child.k = k;
+    child.started = std::chrono::steady_clock::now();
     int report[2];
     if (pipe(report) != 0) return child;
     std::fflush(nullptr);
@@ -75,10 +82,25 @@ ChildEnd FinishChild(const Child& child) {
         end.how = "no child process";
         return end;
     }
+    // A child that hangs is ended and counts as a failure of its k.
+    const auto deadline = child.started + std::chrono::seconds(kChildSeconds);
     std::string text;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(child.report, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    bool hung = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait{child.report, POLLIN, 0};
+        if (left.count() <= 0 || poll(&wait, 1, int(left.count())) == 0) {
+            hung = true;
+            kill(child.pid, SIGKILL);
+            break;
+        }
+        char buffer[512];
+        const ssize_t n = read(child.report, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, size_t(n));
+    }
     close(child.report);
     int status = 0;
     waitpid(child.pid, &status, 0);
@@ -89,7 +111,9 @@ ChildEnd FinishChild(const Child& child) {
         end.counted = std::strtoull(text.c_str(), nullptr, 10);
         end.verdict = text.substr(newline + 1);
     }
-    if (WIFSIGNALED(status)) {
+    if (hung) {
+        end.how = "no end after " + std::to_string(kChildSeconds) + " s";
+    } else if (WIFSIGNALED(status)) {
         end.how = std::string("killed by ") + strsignal(WTERMSIG(status));
     } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
         end.how = "exit status " + std::to_string(WEXITSTATUS(status));
