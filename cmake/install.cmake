@@ -1,6 +1,6 @@
 # Installs the library a host links, its header, a pkg-config file, a CMake
 # package (find_package(Ambrel) gives Ambrel::ambrel) and the ambrel tool with
-# its bash completion.
+# its bash completion and systemd user unit.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -42,4 +42,13 @@ if(TARGET ambrel_tool)
   # Where bash-completion looks for a command's completion on demand.
   install(FILES ${PROJECT_SOURCE_DIR}/tools/ambrel/completion/ambrel
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  # ambrel run as a systemd user unit, under the prefix's lib/ (where the
+  # user manager looks for units of /usr and /usr/local), naming the tool by
+  # the prefix given at install time.
+  set(AMBREL_UNIT_TEMPLATE ${PROJECT_SOURCE_DIR}/tools/ambrel/ambrel.service.in)
+  install(CODE "
+    set(AMBREL_UNIT_TOOL \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ambrel\")
+    configure_file(\"${AMBREL_UNIT_TEMPLATE}\" \"${PROJECT_BINARY_DIR}/ambrel.service\" @ONLY)
+  ")
+  install(FILES ${PROJECT_BINARY_DIR}/ambrel.service DESTINATION lib/systemd/user)
 endif()

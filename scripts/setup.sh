@@ -7,8 +7,10 @@ packages=(
   libcairo2-dev dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
-  libx11-dev libxrandr-dev xserver-xorg-core xserver-xorg-video-dummy
+  libx11-dev libxrandr-dev libxcb1-dev libxcb-randr0-dev xserver-xorg-core xserver-xorg-video-dummy
   libsystemd-dev dbus-daemon colord mutter
+  libxxf86vm-dev
+  libmpfr-dev python3
 )
 
 missing=()

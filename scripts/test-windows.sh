@@ -2,14 +2,19 @@
 # The Windows job on its own: installs the cross compiler and Wine, builds
 # ambrel.dll and its test programs with MinGW-w64, builds the Linux library's
 # snapshot writer, and runs the suite under Wine in a 32-bit prefix made in a
-# temporary folder. Wine runs with no input and writes to files only; the
-# wineserver is killed at the end, pass or fail.
+# temporary folder: first with no display, then (the X stage) on an Xorg of
+# its own with the dummy video driver, where presets reach the screen through
+# the DLL's GDI server when no driver server is registered. Wine runs with no
+# input and writes to files only; the wineserver and Xorg are ended at the
+# end, pass or fail.
 #   bash scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS=0
 jobs="$(nproc)"
 root="$PWD"
+# Nothing reaches a developer's own screen: the X stage names its own display.
+unset DISPLAY WAYLAND_DISPLAY
 
 bash scripts/setup.sh
 bash scripts/setup-windows.sh
@@ -17,7 +22,7 @@ echo "windows: packages ready after ${SECONDS} s"
 
 # The Linux half: the same cases through libambrel.so (build/ as the build stage makes it).
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_WERROR=ON >/dev/null
-cmake --build build -j"$jobs" --target ambrel_expected_records
+cmake --build build -j"$jobs" --target ambrel_expected_records ambrel_vidmode_ramp
 
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
     -DCMAKE_BUILD_TYPE=Release -DAMBREL_WERROR=ON
@@ -29,8 +34,10 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/ambrel-wine.XXXXXX")"
 export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all
 # No wine-mono or wine-gecko: their install prompts would wait for a click.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+source tests/windows/xorg_dummy.sh
 finish() {
     wineserver -k 2>/dev/null || true
+    xorg_dummy_stop
     if [ "${AMBREL_KEEP_WINE_WORK:-0}" = 1 ]; then
         echo "windows: work folder kept in $work"
     else
@@ -46,6 +53,7 @@ win_exchange="$(winpath "$exchange")"
 win_dll="$(winpath "$root/build-windows/src/ambrel.dll")"
 win_host="$(winpath "$root/build-windows/tests/windows/ambrel_wine_host.exe")"
 win_driver="$(winpath "$root/build-windows/tests/windows/ambrel_test_driver.dll")"
+win_gdi_test="$(winpath "$root/build-windows/tests/windows/ambrel_gdi_server_test.exe")"
 export AMBREL_TEST_DRIVER_LOG="$win_exchange\\driver.log"
 
 # Runs a Windows program with no input, output to files (never a pipe while
@@ -76,6 +84,14 @@ if ! console records | cmp -s - "$work/linux.out"; then
     exit 1
 fi
 run_wine driver "$win_host" driver "$win_dll" "$win_exchange"
+# The engine to the last bit: the DLL prints the checked-in golden table.
+run_wine golden "$(winpath "$root/build-windows/tests/windows/ambrel_wine_golden.exe")" "$win_dll"
+if ! console golden | cmp -s - tests/golden/engine_golden.txt; then
+    echo "windows: the DLL's engine results differ from the golden table:" >&2
+    console golden | diff tests/golden/engine_golden.txt - | head -40 >&2 || true
+    exit 1
+fi
+echo "windows: the DLL's engine matches the golden table ($(wc -l <tests/golden/engine_golden.txt) lines)"
 run_wine folder "$win_host" folder "$win_dll" "$win_exchange"
 # Each of the three folder opens asked WMI once and said so.
 expected_folder_console="$(printf 'Connected to ROOT\\CIMV2 WMI namespace\n%.0s' 1 2 3)"
@@ -86,5 +102,31 @@ if [ "$(console folder)" != "$expected_folder_console" ]; then
 fi
 run_wine unregsvr32 regsvr32 /s /u "$win_driver"
 run_wine unregistered "$win_host" unregistered "$win_dll" "$win_exchange"
+run_wine gdi_server "$win_gdi_test"
+
+# The X stage. A wineserver started without a display keeps Wine's null
+# display driver: end it, so the next Wine process starts on the X display.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+xorg_dummy_start "$work/xorg"
+export DISPLAY="$xorg_display"
+echo "windows: Xorg with the dummy driver on $DISPLAY after ${SECONDS} s"
+screen_shows() {
+    if ! build/tests/ambrel_vidmode_ramp expect "$1"; then
+        echo "windows: the X screen does not show the ramp of $2" >&2
+        exit 1
+    fi
+}
+# Each step leaves a ramp unlike the one before it on the screen.
+for step in setting1 setting2 setting0 reset; do
+    run_wine "x.$step" "$win_host" x "$win_dll" "$win_exchange" "$step"
+    screen_shows "$exchange/x/$step.ramp" "x.$step"
+done
+# The maker's server, where it is registered, is used instead: the screen keeps its ramp.
+run_wine x.regsvr32 regsvr32 /s "$win_driver"
+build/tests/ambrel_vidmode_ramp save "$work/x_before_driver.ramp"
+run_wine x.driver "$win_host" x "$win_dll" "$win_exchange" driver
+screen_shows "$work/x_before_driver.ramp" "x.driver (the screen before the send)"
+run_wine x.unregsvr32 regsvr32 /s /u "$win_driver"
 
 echo "windows: passed in $((SECONDS / 60)) min $((SECONDS % 60)) s"

@@ -175,7 +175,12 @@ AMBREL_API DisplayColorContext* AMBREL_CALL Ambrel_Open(const char* path, int32_
 AMBREL_API int32_t AMBREL_CALL Ambrel_Close(DisplayColorContext* context);
 AMBREL_API int32_t AMBREL_CALL Ambrel_GetErrorType(void);
 /* mode 0 neutral, 1 mild reader, any other strong reader. 0 sent; -11 the
- * driver refused; -1 nothing sent, the preset has no usable gains. */
+ * driver refused; -1 nothing sent, the preset has no usable gains.
+ * On Windows a preset goes through the maker's graphics-driver server where
+ * one is registered and through GDI's device gamma ramp otherwise; a host
+ * cannot tell which. Windows resets GDI ramps on display changes (mode
+ * changes, hot-plug, resume): a host that wants the preset kept re-applies
+ * it then. */
 AMBREL_API int32_t AMBREL_CALL Ambrel_Setting(DisplayColorContext* context, int32_t mode);
 AMBREL_API int32_t AMBREL_CALL Ambrel_ResetAll(void);
 /* command: one of AMBREL_COMMAND_*; results stay in the record for the host. */

@@ -33,8 +33,8 @@ bool CreateDriverObject(DriverConnection& connection) {
     if (!registered) {
         // No maker's server answers: the platform's own takes its place.
         object = nullptr;
-        const HRESULT builtIn =
-            ambrel_platform::CreateBuiltInDriverServer(ambrel_platform::IID_DriverInterface, &object);
+        const HRESULT builtIn = ambrel_platform::CreateBuiltInDriverServer(
+            ambrel_platform::IID_DriverInterface, &object);
         if (FAILED(builtIn) || object == nullptr) return false;
     }
     connection.driver = static_cast<DriverInterface*>(object);

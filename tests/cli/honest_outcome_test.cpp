@@ -118,11 +118,13 @@ TEST(CliHonestOutcome, OnThisMachineAFolderNamesItsBaseNameOrWhyThereIsNone) {
     }
     const std::string base = folder["baseName"].String();
     EXPECT_EQ(base.rfind(BiosTextHere() + "_", 0), 0u) << base;
-    const std::string plain = dir.path() + "\\" + base + ".icm";
-    const std::string prefixed = dir.path() + "\\QALU_" + base + ".icm";
+    // Linux paths in what the tool says, whatever the library composes.
+    const std::string plain = dir.path() + "/" + base + ".icm";
+    const std::string prefixed = dir.path() + "/QALU_" + base + ".icm";
     ASSERT_EQ(folder["candidates"].items.size(), 2u);
     EXPECT_EQ(folder["candidates"][0]["path"].String(), plain);
     EXPECT_EQ(folder["candidates"][1]["path"].String(), prefixed);
+    EXPECT_EQ(folder["candidates"][0]["libraryPath"].String(), dir.path() + "\\" + base + ".icm");
     EXPECT_NE(run.err.find("looked for '" + plain + "' and '" + prefixed + "' (base name " + base + ")"),
               std::string::npos) << run.err;
 
@@ -155,8 +157,8 @@ TEST(CliHonestOutcome, TheFolderLineNamesTheBaseNameComposedForThisMachine) {
     }
     TempFolder dir;
     const std::string base = "K3P7Z_1A2B_8D2D4C21";
-    const std::string plain = dir.path() + "\\" + base + ".icm";
-    const std::string prefixed = dir.path() + "\\QALU_" + base + ".icm";
+    const std::string plain = dir.path() + "/" + base + ".icm";
+    const std::string prefixed = dir.path() + "/QALU_" + base + ".icm";
 
     const ToolRun missing = RunOnMachine(tree, {"show", dir.path(), "--json"});
     EXPECT_EQ(missing.exitCode, 1);

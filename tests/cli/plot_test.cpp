@@ -132,12 +132,26 @@ TEST(CliPlot, TheLocusIsDrawnToEqualScaleInBothDiagramsAndBothViews) {
     }
 }
 
-TEST(CliPlot, AnUnwritablePlotFails) {
+// The system's reason, for PNG and SVG alike, not Cairo's stream error.
+TEST(CliPlot, AnUnwritablePlotFailsWithTheSystemsReason) {
     TempFolder dir;
-    const ToolRun run = RunTool({"show", "--plot", dir.At("no/such/folder/gamut.png")});
-    EXPECT_EQ(run.exitCode, 1);
-    ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
-    EXPECT_NE(run.err.find("cannot write"), std::string::npos);
+    dir.MakeFolder("taken.svg");
+    const struct {
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {{"show", "--plot", dir.At("no/such/folder/gamut.png")},
+         "cannot write '" + dir.At("no/such/folder/gamut.png") + "': No such file or directory"},
+        {{"ramp", "--boost-warm", "--plot", dir.At("no/ramp.svg")}, "No such file or directory"},
+        {{"show", "--plot", dir.At("taken.svg")}, "cannot write '" + dir.At("taken.svg") + "': Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("output stream"), std::string::npos) << run.err;
+    }
 }
 
 TEST(CliPlot, ARefusedRampWritesNoPlot) {

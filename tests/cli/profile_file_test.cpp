@@ -59,7 +59,7 @@ TEST(CliProfile, AMakerProfileCharacterisesThePanel) {
     }
 }
 
-TEST(CliProfile, ShowNamesTheWhiteItUsed) {
+TEST(CliProfile, ShowAndCheckProfileNameTheWhiteTheyUsed) {
     // An sRGB panel in v4 form: D50 in 'wtpt', the published Bradford matrix
     // from D65 in 'chad', the writer's D50-adapted sRGB colorants.
     ambrel_test::IccProfileLayout v4 = ambrel_test::MakerProfileLayout();
@@ -92,6 +92,12 @@ TEST(CliProfile, ShowNamesTheWhiteItUsed) {
         args.push_back("--json");
         const JsonValue doc = RunTool(args).Json();
         EXPECT_EQ(doc["whiteSource"].String(), c.key);
+        if (!c.path.empty()) {
+            const ToolRun check = RunTool({"check-profile", c.path});
+            EXPECT_NE(check.out.find(c.line), std::string::npos) << check.out;
+            const JsonValue checked = RunTool({"check-profile", c.path, "--json"}).Json();
+            EXPECT_EQ(checked["characterisation"]["whiteSource"].String(), c.key);
+        }
         // The v4 panel is estimated at its own D65, not at D50's 5000 K.
         EXPECT_NEAR(doc["estimatedCct"]["kelvin"].Number(), 6502, 10);
     }
@@ -126,6 +132,41 @@ TEST(CliProfile, LibraryWarningsStayOutOfTheJsonDocument) {
     const ToolRun text = RunTool({"show", path});
     EXPECT_EQ(text.out.rfind("library: CCT out of range!!!\n", 0), 0u) << text.out;
     EXPECT_NE(text.out.find("0x8   EstimateBelowRange"), std::string::npos) << text.out;
+
+    // ramp prints the open's lines too; its warnings name their bits, not
+    // "none" beside them, although command 2 itself clears statusFlags.
+    const ToolRun ramp = RunTool({"ramp", path, "--strength", "0.75"});
+    EXPECT_EQ(ramp.out.rfind("library: CCT out of range!!!\n", 0), 0u) << ramp.out;
+    EXPECT_EQ(ramp.out.find("warnings: none"), std::string::npos) << ramp.out;
+    EXPECT_NE(ramp.out.find("0x2   CctBelowRange"), std::string::npos) << ramp.out;
+    const JsonValue rampDoc = RunTool({"ramp", path, "--strength", "0.75", "--json"}).Json();
+    EXPECT_EQ(rampDoc["statusFlags"].Number(), 0);
+    EXPECT_EQ(rampDoc["preparationStatusFlags"].Number(), 0x8 | 0x2);
+}
+
+// A panel whose own white is warmer than a target: the target makes the
+// screen bluer, and show and preset say so (the cool target is meant to).
+TEST(CliProfile, TargetsCoolerThanThePanelSaySo) {
+    MakerProfileOptions options;
+    options.white = {0.9642, 1.0, 0.8249};  // D50: about 5000 K
+    TempFolder dir;
+    const std::string path = WriteProfile(dir, "warm-white.icm", MakerProfileBytes(options));
+    const JsonValue doc = RunTool({"show", path, "--absolute", "--json"}).Json();
+    const int panel = int(doc["estimatedCct"]["kelvin"].Number());
+    EXPECT_NEAR(panel, 5000, 10);
+    EXPECT_TRUE(doc["targets"]["warm"]["coolerThanPanel"].Bool());
+    EXPECT_FALSE(doc["targets"]["cool"]["coolerThanPanel"].Bool());
+    EXPECT_TRUE(doc["targets"]["strongReader"]["coolerThanPanel"].Bool());
+    const std::string want = "the warm target: 5500 K is cooler than this panel's white, " +
+                             std::to_string(panel) + " K: the screen gets bluer";
+    EXPECT_EQ(doc["notes"][0].String(), want);
+    EXPECT_NE(RunTool({"show", path, "--absolute"}).out.find("note: " + want), std::string::npos);
+    const JsonValue preset = RunTool({"preset", "mild", path, "--json"}).Json();
+    ASSERT_EQ(preset["notes"].items.size(), 1u);
+    EXPECT_NE(preset["notes"][0].String().find("the mild preset: "), std::string::npos);
+    EXPECT_NE(preset["notes"][0].String().find("is cooler than this panel's white"), std::string::npos);
+    // On a D65 panel nothing is cooler but the cool target.
+    EXPECT_TRUE(RunTool({"show", "--json"}).Json()["notes"].items.empty());
 }
 
 TEST(CliProfile, ShowGivesTheTargetsTheSolverTookInsideANarrowTriangle) {

@@ -4,6 +4,8 @@
 #include "desktop/desktop_fixture.h"
 #include "x11/x11_fixture.h"
 
+#include <cstdio>
+
 #include "platform/posix/colord/colord_client.h"
 #include "platform/posix/colord/mutter_display_config.h"
 #include "support/icc_writer.h"
@@ -61,8 +63,10 @@ TEST_F(ColordClientTest, FindsTheDisplayDeviceOfAnOutputAndNoneForAnUnknownOne) 
 }
 
 TEST_F(ColordClientTest, AProfileMadeDefaultReachesTheCrtcThroughMutterAndGoesAgain) {
+    // Moved in whole, as the store would otherwise read a part of it.
     const std::string file = session->IccFolder() + "/user-panel.icc";
-    ambrel_test::WriteFile(file, UserProfile());
+    ambrel_test::WriteFile(session->folder().At("user-panel.icc"), UserProfile());
+    ASSERT_EQ(std::rename(session->folder().At("user-panel.icc").c_str(), file.c_str()), 0);
     ColordClient colord;
     std::string why;
     ASSERT_TRUE(colord.Connect(&why)) << why;
@@ -121,6 +125,15 @@ TEST_F(ColordClientTest, AProfileMadeDefaultReachesTheCrtcThroughMutterAndGoesAg
     EXPECT_TRUE(colord.RemoveProfile(kDevicePath, profile, &why)) << "removing twice: " << why;
     ASSERT_TRUE(colord.DeviceProfiles(kDevicePath, &profiles, &why)) << why;
     EXPECT_TRUE(profiles.empty());
+    // Measured: mutter 43 leaves a device's last 'vcgt' on the CRTC when its
+    // last profile goes; the gamma is put back through mutter itself.
+    uint16_t identity[3][256];
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) identity[c][i] = uint16_t(i * 257);
+    }
+    const Gamma linear = ambrel_x11_test::ExpectedGamma(identity, int(onCrtc.plane[0].size()));
+    ASSERT_TRUE(mutter.SetCrtcGamma("DUMMY0", linear.plane, &why)) << why;
+    EXPECT_TRUE(Eventually([&] { return x.ReadGamma(crtc) == linear; }));
 }
 
 TEST_F(ColordClientTest, ProfilesAreFoundByTheirMetadataAndCanBeRegisteredDirectly) {

@@ -5,25 +5,6 @@
 
 namespace ambrel_desktop_test {
 
-DesktopSession* DesktopSuite::session = nullptr;
-std::string DesktopSuite::startFailure;
-
-void DesktopSuite::SetUpTestSuite() {
-    startFailure.clear();
-    if (!DesktopSession::Missing().empty()) return;
-    session = new DesktopSession();
-    if (!session->Start(&startFailure)) {
-        delete session;
-        session = nullptr;
-        if (startFailure.empty()) startFailure = "the desktop session did not start";
-    }
-}
-
-void DesktopSuite::TearDownTestSuite() {
-    delete session;  // stops it
-    session = nullptr;
-}
-
 void DesktopSuite::SetUp() {
     const std::string missing = DesktopSession::Missing();
     if (!missing.empty()) {
@@ -33,9 +14,13 @@ void DesktopSuite::SetUp() {
         }
         GTEST_SKIP() << "the desktop session needs " << missing;
     }
-    ASSERT_NE(session, nullptr) << startFailure;
+    session = std::make_unique<DesktopSession>();
+    std::string why;
+    ASSERT_TRUE(session->Start(&why)) << why;
     for (const auto& [key, value] : session->environment()) setenv(key.c_str(), value.c_str(), 1);
 }
+
+void DesktopSuite::TearDown() { session.reset(); }
 
 bool Eventually(const std::function<bool()>& ready, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;

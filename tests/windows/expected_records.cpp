@@ -12,6 +12,8 @@
 #include "support/host_library.h"
 #include "support/icc_writer.h"
 #include "windows/record_cases.h"
+#include "windows/x_stage.h"
+#include "windows/x_stage_profile.h"
 
 using namespace ambrel_test;
 
@@ -43,6 +45,16 @@ void WriteProfiles(const std::string& folder) {
     noWhite.omit = {"wtpt"};
     MakerProfileOptions noGreen;
     noGreen.omit = {"gXYZ"};
+    // v4 form: D50 in 'wtpt', the panel white (D65) undone from 'chad'.
+    IccProfileLayout v4Chad = MakerProfileLayout();
+    v4Chad.version = 0x04300000;
+    v4Chad.tags[FindEntry(v4Chad, "wtpt")].data = XyzTagRaw({v4Chad.illuminant});
+    IccTagEntry chad;
+    chad.signature = Sig("chad");
+    chad.data = ChadTag({{{1.0478112, 0.0228866, -0.0501270},
+                          {0.0295424, 0.9904844, -0.0170491},
+                          {-0.0092345, 0.0150436, 0.7521316}}});
+    v4Chad.tags.push_back(chad);
 
     const struct {
         const char* file;
@@ -59,6 +71,8 @@ void WriteProfiles(const std::string& folder) {
         {"foreign_maker.icm", WriteIcc(foreignMaker)},
         {"no_white.icm", MakerProfileBytes(noWhite)},
         {"no_green.icm", MakerProfileBytes(noGreen)},
+        {"maker_v4_chad.icm", WriteIcc(v4Chad)},
+        {ambrel_wine::kXStageProfile, ambrel_wine::XStageProfileBytes()},
     };
     for (const auto& p : profiles) WriteFile(folder + "/" + p.file, p.bytes);
 }

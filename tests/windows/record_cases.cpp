@@ -272,7 +272,7 @@ const std::vector<ProfileCase>& ProfileCases() {
         {"maker_srgb.icm", 0},     {"maker_p3.icm", 0},   {"maker_adobe.icm", 0},
         {"maker_no_vcgt.icm", 0},  {"maker_d50_white.icm", 0},  {"not_a_profile.icm", -2}, {"non_compliant.icm", -2},
         {"foreign_creator.icm", -3}, {"foreign_maker.icm", -3}, {"no_white.icm", -4},
-        {"no_green.icm", -4},
+        {"no_green.icm", -4},       {"maker_v4_chad.icm", 0},
     };
     return cases;
 }

@@ -8,7 +8,9 @@
 //   driver        the server's call log of the records run, call by call
 //   folder        opening by folder (name from Wine's WMI and display
 //                 devices) and by file, and the file held until close
-//   unregistered  the presets with no server under the driver's ProgID
+//   unregistered  the presets with no server under the driver's ProgID and
+//                 no display: nothing reaches a screen
+//   x STEP        one step of the X stage (x_stage.cpp)
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -24,6 +26,8 @@
 #include "support/host_library.h"
 #include "windows/driver_script.h"
 #include "windows/record_cases.h"
+#include "windows/send_log.h"
+#include "windows/x_stage.h"
 
 using namespace ambrel_test;
 using namespace ambrel_wine;
@@ -150,52 +154,6 @@ int Records(const HostLibrary& lib, const std::string& work) {
 }
 
 // ------------------------------------------------------------ the driver log
-
-std::string Hex(const unsigned char* bytes, size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// The log one send must leave, worked out from the Linux record it sent.
-std::vector<std::string> ExpectedSendLog(const std::vector<unsigned char>& ramp, float level) {
-    const std::string guid = "{1CC2BB24-5D6F-4557-8BFB-830C4F4DA701}";
-    unsigned char block[56] = {};
-    std::memcpy(block + 8, &kDisplayId, 4);
-    const std::string beforeRead = Hex(block, 56);
-    for (int at = 0; at < 56; ++at) {
-        if (at < 8 || (at >= 12 && at < 32) || (at >= 36 && at < 52)) block[at] = DriverOwnByte(at);
-    }
-    std::memcpy(block + 32, &level, 4);
-    // Only the high byte of each entry reaches the driver.
-    std::vector<unsigned char> sent(ramp);
-    for (size_t i = 0; i < sent.size(); i += 2) sent[i] = 0;
-    return {
-        "create",
-        "3 \\\\.\\Display1 0",
-        "3 \\\\.\\Display1 1",
-        "43 " + guid + " 56 " + beforeRead,
-        "44 " + guid + " 56 " + Hex(block, 56),
-        "26 " + std::to_string(kDisplayId) + " 1536 " + Hex(sent.data(), sent.size()),
-        "destroy",
-    };
-}
 
 int Driver(const std::string& work) {
     std::vector<std::string> expected;
@@ -411,11 +369,13 @@ int Folder(const HostLibrary& lib, const std::string& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s records|driver|folder|unregistered DLL WORK\n", argv[0]);
+    const bool xStep = argc == 5 && std::strcmp(argv[1], "x") == 0;
+    if (argc != 4 && !xStep) {
+        std::fprintf(stderr, "usage: %s records|driver|folder|unregistered DLL WORK\n"
+                             "       %s x DLL WORK STEP\n", argv[0], argv[0]);
         return 2;
     }
-    const std::string mode = argv[1];
+    const std::string mode = xStep ? std::string("x ") + argv[4] : std::string(argv[1]);
     const std::string work = argv[3];
     int status = 2;
     if (mode == "driver") {
@@ -425,6 +385,7 @@ int main(int argc, char** argv) {
         if (mode == "records") status = Records(lib, work);
         else if (mode == "folder") status = Folder(lib, work);
         else if (mode == "unregistered") status = Unregistered(lib, work);
+        else if (xStep) status = XStageStep(lib, work, argv[4]);
     }
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", mode.c_str(), failures == 0 && status == 0 ? "passed" : "FAILED");

@@ -1,8 +1,8 @@
 // A host for whom the X libraries do not exist: this program defines dlopen
 // itself, so every dlopen in the process (the library's too) comes here, and
-// libX11 and libXrandr are never found. It loads the shared library given as
-// its argument and opens a context, applies a preset and resets, as a host
-// does; the exit code says which step went wrong (0: none).
+// no X library (libX11, libXrandr, libxcb) is ever found. It loads the
+// shared library given as its argument and opens a context, applies a preset
+// and resets, as a host does; the exit code says which step went wrong (0: none).
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -24,7 +24,8 @@ OpenFunction RealDlopen() {
 
 bool IsXLibrary(const char* name) {
     return name != nullptr &&
-           (std::strstr(name, "libX11.so") != nullptr || std::strstr(name, "libXrandr.so") != nullptr);
+           (std::strstr(name, "libX11.so") != nullptr || std::strstr(name, "libXrandr.so") != nullptr ||
+            std::strstr(name, "libxcb") != nullptr);
 }
 
 }  // namespace
@@ -59,10 +60,11 @@ int main(int argc, char** argv) {
     const int32_t mild = setting(context, 1);
     const int32_t identity = reset();
     const int32_t closed = close(context);
-    // Whether libX11 came into the process some other way after all.
-    const bool xlibLoaded = RealDlopen()("libX11.so.6", RTLD_NOW | RTLD_NOLOAD) != nullptr;
-    std::printf("source %d setting %d reset %d close %d refused %d xlib-loaded %d\n", source,
-                mild, identity, closed, refusedLoads, xlibLoaded ? 1 : 0);
+    // Whether an X library came into the process some other way after all.
+    const bool xLoaded = RealDlopen()("libX11.so.6", RTLD_NOW | RTLD_NOLOAD) != nullptr ||
+                         RealDlopen()("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+    std::printf("source %d setting %d reset %d close %d refused %d x-loaded %d\n", source,
+                mild, identity, closed, refusedLoads, xLoaded ? 1 : 0);
     dlclose(library);
     return 0;
 }

@@ -14,10 +14,11 @@
 #include "platform/driver_com_interface.h"
 #include "platform/posix/class_registry.h"
 #include "platform/posix/randr_gamma_server.h"
-#include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/crtc_gamma.h"
 #include "platform/posix/x11/gamma_resample.h"
 #include "platform/posix/x11/session.h"
 #include "platform/win32.h"
+#include "support/fake_driver.h"
 
 using namespace ambrel_x11_test;
 
@@ -188,6 +189,14 @@ TEST_F(GammaServer, ServesWhileTheDisplayAnswersAndGivesWayToARegisteredServer) 
     EXPECT_EQ(ambrel::SendDriverRamp(identity, 0), 0);
     EXPECT_EQ(created, 1);
     EXPECT_EQ(x->ReadGamma(crtc), ExpectedGamma(planes, size));
+
+    // A server that makes its object takes the send: the screen keeps its ramp.
+    ambrel_test::FakeDriverServer maker;
+    ambrel_platform::RegisterClass(fake, ambrel_platform::kDriverProgId, maker.Factory());
+    x->WriteGamma(crtc, x->Marker(crtc));
+    EXPECT_EQ(ambrel::SendDriverRamp(identity, 0), 0);
+    EXPECT_EQ(maker.Count(ambrel_test::DriverMethod::WriteGammaRamp), 1);
+    EXPECT_EQ(x->ReadGamma(crtc), x->Marker(crtc));
     ambrel_platform::ResetClassRegistry();
 }
 
@@ -218,34 +227,31 @@ TEST_F(GammaServer, ALostConnectionFailsTheCallAndTheProcessGoesOn) {
     ASSERT_TRUE(server->Start(&why)) << why;
 }
 
-// A request the server refuses (a gamma of the wrong size) is caught by the
-// trap; an error of the host's own connection meanwhile goes to the host.
-TEST_F(GammaServer, ARefusedRequestIsCaughtAndTheHostsErrorsStayTheHosts) {
+// A request the server refuses fails its call only; the host's own X
+// errors meanwhile go to the host's handler, which the library never replaces.
+TEST_F(GammaServer, ARefusedRequestFailsItsCallAndTheHostsErrorsStayTheHosts) {
     XSetErrorHandler(HostErrorHandler);
     hostErrors = 0;
     ambrel_platform::XSession session;
     std::string why;
     ASSERT_TRUE(session.Open(&why)) << why;
-    {
-        ambrel_platform::XErrorTrap trap(session);
-        // XRRAllocGamma leaves the entries as malloc gives them: zeroed here.
-        auto zeroed = [](int size) {
-            XRRCrtcGamma* g = XRRAllocGamma(size);
-            for (unsigned short* plane : {g->red, g->green, g->blue}) std::fill(plane, plane + size, 0);
-            return g;
-        };
-        XRRCrtcGamma* wrong = zeroed(XRRGetCrtcGammaSize(x->display(), crtc) + 7);
-        session.x().setCrtcGamma(session.display(), crtc, wrong);
-        XRRFreeGamma(wrong);
-        XRRCrtcGamma* hostsMistake = zeroed(3);
-        XRRSetCrtcGamma(x->display(), crtc, hostsMistake);
-        XRRFreeGamma(hostsMistake);
-        XSync(x->display(), False);
-        EXPECT_TRUE(trap.Failed());
-        EXPECT_EQ(hostErrors, 1);
+    // XRRAllocGamma leaves the entries as malloc gives them: zeroed here.
+    XRRCrtcGamma* hostsMistake = XRRAllocGamma(3);
+    for (unsigned short* plane : {hostsMistake->red, hostsMistake->green, hostsMistake->blue}) {
+        std::fill(plane, plane + 3, 0);
     }
+    XRRSetCrtcGamma(x->display(), crtc, hostsMistake);
+    XRRFreeGamma(hostsMistake);
+    const uint32_t unknownCrtc = 0x7FFFFFF;
+    ambrel_platform::CrtcGammaPlanes planes;
+    EXPECT_FALSE(ambrel_platform::ReadCrtcGamma(session, unknownCrtc, &planes));
+    const uint16_t ramp[3][256] = {};
+    EXPECT_FALSE(ambrel_platform::WriteCrtcGamma(session, unknownCrtc, ramp));
+    XSync(x->display(), False);
+    EXPECT_EQ(hostErrors, 1);
     EXPECT_EQ(XSetErrorHandler(nullptr), &HostErrorHandler);
     EXPECT_FALSE(session.lost());
+    EXPECT_TRUE(ambrel_platform::ReadCrtcGamma(session, uint32_t(crtc), &planes));
 }
 
 TEST(CrtcGammaResample, FitsThePlaneToEachGammaSizeByLinearInterpolation) {

@@ -521,8 +521,8 @@ TEST_F(OutputCommands, FailuresBeforeWritingLeaveEveryCrtcAlone) {
         EXPECT_EQ(x->ReadGamma(crtc0), x->Marker(crtc0));
         EXPECT_EQ(x->ReadGamma(crtc1), x->Marker(crtc1));
     }
-    // A display where nothing listens.
-    const std::string absent = ":" + std::to_string(UnusedDisplayNumber(server->number()));
+    // A display where nothing listens, above the numbers the suites' servers take.
+    const std::string absent = ":" + std::to_string(UnusedDisplayNumber(300));
     setenv("DISPLAY", absent.c_str(), 1);
     const cli::ToolRun nobody = cli::RunTool({"set", "3400", "--json"});
     EXPECT_EQ(nobody.exitCode, 1);

@@ -221,6 +221,6 @@ TEST_F(RandrPresets, TheLibraryLoadsAndOpensWhereTheXLibrariesCannotBeFound) {
     // and did not get it.
     EXPECT_EQ(out.rfind("source 2 setting -11 reset -11 close 0 refused ", 0), 0u) << out;
     EXPECT_EQ(out.find("refused 0 "), std::string::npos) << out;
-    EXPECT_NE(out.find("xlib-loaded 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("x-loaded 0"), std::string::npos) << out;
     EXPECT_EQ(x->ReadGamma(crtc), marker);
 }

@@ -34,6 +34,9 @@ struct ColordRequest {
 // Reads the gamma now on the output's CRTC, for the check that the ramp
 // arrived; false with the reason.
 using GammaReadBack = std::function<bool(std::vector<uint16_t> (&)[3], std::string*)>;
+// Puts a 256-entry ramp on the output's CRTC another way (RandR); false with
+// the reason.
+using GammaWrite = std::function<bool(const ColorRamp&, std::string*)>;
 
 class ColordRoute {
 public:
@@ -44,6 +47,8 @@ public:
     bool CompositorApplies() const { return compositorApplies_; }
     const std::string& compositorProblem() const { return compositorProblem_; }
 
+    // Whether colord has a display device for the output; why not in why.
+    bool HasDevice(const std::string& output, std::string* why);
     // Whether the route reaches the output: colord has a display device for
     // it and the compositor applies colord's profiles; why not in why.
     bool Reaches(const std::string& output, std::string* why);
@@ -61,14 +66,21 @@ public:
 
     // Gives the device back the default it had before the first set and
     // removes our profile (file and all). A device whose default the user
-    // changed since keeps it. changed says whether there was anything to undo.
-    bool Undo(const std::string& output, bool* changed, std::string* why);
+    // changed since keeps it. A device left without profiles gets no new
+    // gamma from the compositor, so calibration (the output's own) is put on
+    // its CRTC: through mutter where it runs, else through randrWrite.
+    // changed says whether there was anything to undo.
+    // The earlier default's calibration (its 'vcgt') is waited for on the
+    // CRTC as set waits for its ramp.
+    bool Undo(const std::string& output, const ColorRamp& calibration,
+              const GammaWrite& randrWrite, const GammaReadBack& randrReadBack, bool* changed,
+              std::string* why);
 
 private:
     bool WaitForProfile(const std::string& path, const std::string& stamp, std::string* profile,
                         std::string* why);
-    bool CheckArrived(const ColordRequest& request, const GammaReadBack& randrReadBack,
-                      std::string* why);
+    bool CheckArrived(const std::string& output, const ColorRamp& ramp, const char* what,
+                      const GammaReadBack& randrReadBack, std::string* why);
     bool IsOurs(const std::string& profile, const std::string& output);
 
     ambrel_platform::ColordClient colord_;

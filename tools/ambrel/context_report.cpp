@@ -57,9 +57,12 @@ WhiteSource WhiteSourceOf(const ContextSession& session) {
         return {"unknown", "unknown (the profile can no longer be read)"};
     }
     const std::unique_ptr<ambrel::CIccProfile> profile(opened);
-    if (ambrel::PanelWhiteSourceOf(*profile) == ambrel::PanelWhiteSource::kAdaptationTag) {
-        return {"chad", "from 'chad' (v4: 'wtpt' is the PCS illuminant)"};
-    }
+    return ProfileWhiteSource(ambrel::PanelWhiteSourceOf(*profile) ==
+                              ambrel::PanelWhiteSource::kAdaptationTag);
+}
+
+WhiteSource ProfileWhiteSource(bool fromChad) {
+    if (fromChad) return {"chad", "from 'chad' (v4: 'wtpt' is the PCS illuminant)"};
     return {"wtpt", "'wtpt'"};
 }
 
@@ -81,6 +84,18 @@ void PrintWarnings(int32_t flags) {
     }
     std::printf("warnings (statusFlags 0x%x):\n", static_cast<unsigned>(flags));
     for (const WarningBit& w : present) {
+        std::printf("  0x%-3x %-19s %s\n", static_cast<unsigned>(w.bit), w.name, w.text);
+    }
+}
+
+void PrintWarnings(int32_t flags, int32_t preparationFlags) {
+    if (preparationFlags == 0) {
+        PrintWarnings(flags);
+        return;
+    }
+    std::printf("warnings (statusFlags 0x%x; the gain preparation before it 0x%x):\n",
+                static_cast<unsigned>(flags), static_cast<unsigned>(preparationFlags));
+    for (const WarningBit& w : WarningsIn(flags | preparationFlags)) {
         std::printf("  0x%-3x %-19s %s\n", static_cast<unsigned>(w.bit), w.name, w.text);
     }
 }

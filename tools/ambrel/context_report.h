@@ -25,10 +25,15 @@ struct WhiteSource {
     const char* text;
 };
 WhiteSource WhiteSourceOf(const ContextSession& session);
+// The same for a profile the loader read, by whether it undid 'chad'.
+WhiteSource ProfileWhiteSource(bool fromChad);
 void PrintWhiteSource(const ContextSession& session);
 void WriteWhiteSourceJson(JsonWriter& json, const ContextSession& session);
 
 void PrintWarnings(int32_t flags);
+// A command's statusFlags together with those of the gain preparation before
+// it, whose console lines the library printed.
+void PrintWarnings(int32_t flags, int32_t preparationFlags);
 void WriteWarningsJson(JsonWriter& json, int32_t flags);
 
 // Text: each line as the library printed it, marked as the library's.

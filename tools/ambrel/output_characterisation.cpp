@@ -16,6 +16,7 @@
 #include "console_capture.h"
 #include "icc/icc_profile.h"
 #include "profile_findings.h"
+#include "reading_profile.h"
 
 namespace ambrel_tool {
 namespace {
@@ -109,6 +110,8 @@ OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, Pr
     return out;
 }
 
+const char kOwnProfile[] = "it is a reading profile ambrel wrote, never a characterisation";
+
 OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
                                           const std::vector<ProfileOption>& options) {
     const ScreenOutput& output = screen.outputs.at(index);
@@ -121,6 +124,12 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
         return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE",
                        output.iccProfileProblem);
     }
+    // The desktop shows the default profile in the output's place, and after
+    // a set through colord that is our reading profile: solving on it again
+    // would compound the ramps.
+    if (IsOwnProfile(output.iccProfile)) {
+        return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE", kOwnProfile);
+    }
     if (!output.iccProfile.empty()) {
         return CharacteriseProfile(output.iccProfile, ProfileSource::kOutputProperty, std::string(),
                                    output.name + "'s _ICC_PROFILE");
@@ -129,6 +138,9 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
     if (rootsOutput && !screen.rootProfileProblem.empty()) {
         return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE",
                        screen.rootProfileProblem);
+    }
+    if (rootsOutput && IsOwnProfile(screen.rootProfile)) {
+        return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE", kOwnProfile);
     }
     if (rootsOutput && !screen.rootProfile.empty()) {
         return CharacteriseProfile(screen.rootProfile, ProfileSource::kRootWindow, std::string(),

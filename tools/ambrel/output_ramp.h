@@ -34,5 +34,6 @@ OutputRamp ComputeOutputRamp(const OutputCharacterisation& output, int32_t kelvi
 // "4500 K is cooler than this panel's white, 4210 K: the screen gets bluer";
 // empty when it is not.
 std::string CoolerThanOutputText(const OutputCharacterisation& output, int32_t kelvin);
+std::string CoolerThanPanelText(int32_t kelvin, int32_t panelKelvin);
 
 }  // namespace ambrel_tool

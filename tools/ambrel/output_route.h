@@ -12,10 +12,11 @@
 namespace ambrel_tool {
 
 enum class OutputRoute {
-    kRandr,  // the CRTC's gamma over RandR
+    kRandr,   // the CRTC's gamma over RandR
+    kColord,  // a reading profile made the display's default in colord (route_choice.h)
 };
 
-// "randr".
+// "randr", "colord".
 const char* OutputRouteName(OutputRoute route);
 
 // Puts ramp on output; false with the reason in why.

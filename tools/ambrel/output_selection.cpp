@@ -62,6 +62,7 @@ OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& l
     }
     OutputSelection selection;
     selection.display = screen.display;
+    selection.rootProfile = screen.rootProfile;
     const std::set<std::string> wanted(named.begin(), named.end());
     for (size_t i = 0; i < screen.outputs.size(); ++i) {
         if (!wanted.empty() && wanted.count(screen.outputs[i].name) == 0) continue;

@@ -30,6 +30,7 @@ struct ChosenOutput {
 struct OutputSelection {
     std::string display;
     std::vector<ChosenOutput> outputs;  // in RandR order
+    std::vector<uint8_t> rootProfile;   // the root window's _ICC_PROFILE, kept by a first set through colord
 };
 
 // Opens the display and reads the screen, then characterises the outputs

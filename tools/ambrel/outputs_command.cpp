@@ -7,6 +7,7 @@
 #include "context_report.h"
 #include "json_writer.h"
 #include "output_selection.h"
+#include "route_choice.h"
 
 namespace ambrel_tool {
 namespace {
@@ -24,6 +25,10 @@ const char kOutputsHelp[] =
     "built-in sRGB defaults. Any display profile will do (the library's reader, without\n"
     "its test for the maker's own); one the reader refuses is named with the reason,\n"
     "and the defaults stand in for it.\n"
+    "\n"
+    "The route is the one 'ambrel set' takes under --via auto: colord where colord has a\n"
+    "display device for the output and the session's compositor (mutter) applies colord's\n"
+    "profiles, else randr.\n"
     "\n"
     "  --profile NAME=FILE  characterise output NAME from FILE\n"
     "  --json               one JSON document on standard output\n"
@@ -43,7 +48,9 @@ int RunOutputs(int argc, char** argv, int first) {
     LimitPositionals(line, 0);
     const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
     ScreenConnection connection;
-    const OutputSelection selection = SelectOutputs(connection, line, profiles, false);
+    OutputSelection selection = SelectOutputs(connection, line, profiles, false);
+    RoutePlanner planner(ViaChoice::kAuto);
+    const std::vector<RoutePlan> plans = PlanRoutes(planner, &selection);
 
     if (line.Has("--json")) {
         JsonWriter out;
@@ -51,9 +58,10 @@ int RunOutputs(int argc, char** argv, int first) {
         out.String("command", "outputs");
         out.String("display", selection.display);
         out.BeginArray("outputs");
-        for (const ChosenOutput& chosen : selection.outputs) {
+        for (size_t i = 0; i < selection.outputs.size(); ++i) {
             out.BeginObject();
-            WriteOutputFieldsJson(out, chosen);
+            WriteOutputFieldsJson(out, selection.outputs[i]);
+            out.String("route", OutputRouteName(plans[i].route));
             out.EndObject();
         }
         out.EndArray();
@@ -64,9 +72,11 @@ int RunOutputs(int argc, char** argv, int first) {
     }
     std::printf("X display %s: %zu lit output%s\n", selection.display.c_str(), selection.outputs.size(),
                 selection.outputs.size() == 1 ? "" : "s");
-    for (const ChosenOutput& chosen : selection.outputs) {
+    for (size_t i = 0; i < selection.outputs.size(); ++i) {
+        const ChosenOutput& chosen = selection.outputs[i];
         const OutputCharacterisation& c = chosen.characterisation;
         std::printf("%s\n", OutputHeading(chosen.output).c_str());
+        std::printf("  route: %s\n", OutputRouteName(plans[i].route));
         std::printf("  profile: %s\n", ProfileText(c).c_str());
         const std::string refusal = RefusalText(c);
         if (!refusal.empty()) std::printf("  note: %s\n", refusal.c_str());

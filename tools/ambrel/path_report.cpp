@@ -100,7 +100,9 @@ FolderSearch ExamineFolder(const std::string& path) {
         ProfileCandidate candidate;
         const bool fits = ambrel::ComposeProfileCandidate(path.c_str(), baseName, index, composed);
         struct stat file;
-        candidate.path = fits ? std::string(composed)
+        candidate.libraryPath = fits ? std::string(composed) : std::string();
+        // What the library opens, written as this system writes paths.
+        candidate.path = fits ? NativePath(composed)
                               : "(a name longer than the library's 255 characters)";
         candidate.exists = fits && Stat(candidate.path, file) && !S_ISDIR(file.st_mode);
         folder.candidates.push_back(candidate);
@@ -180,6 +182,7 @@ void WriteFolderJson(JsonWriter& json, const FolderSearch& folder) {
     for (const ProfileCandidate& c : folder.candidates) {
         json.BeginObject();
         json.String("path", c.path);
+        json.String("libraryPath", c.libraryPath);
         json.Bool("exists", c.exists);
         json.EndObject();
     }

@@ -20,7 +20,8 @@ struct Failure {
 void WriteErrorJson(JsonWriter& json, const Failure& failure);
 
 struct ProfileCandidate {
-    std::string path;  // as the library forms it, '\' before the file name
+    std::string path;         // the file, '/' between folders as on this system
+    std::string libraryPath;  // as the library forms it, '\' before the file name
     bool exists = false;
 };
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "command_line.h"
 #include "plot_drawing.h"
@@ -13,25 +15,53 @@ namespace ambrel_tool {
 
 // -------------------------------------------------------------- surfaces
 
+namespace {
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The file written by the tool itself, so a failure gives the system's
+// reason ("Permission denied", "No space left on device") and not Cairo's
+// "error while writing to output stream".
+std::string WriteWhole(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return "cannot write '" + path + "': " + std::strerror(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        const int error = !written ? writeError : errno;
+        std::remove(path.c_str());
+        return "cannot write '" + path + "': " + std::strerror(error);
+    }
+    return std::string();
+}
+
+}  // namespace
+
 std::string Render(const std::string& path, int width, int height, const DrawFunction& draw) {
     const PlotFormat format = PlotFormatOf(path);
+    std::string bytes;
     cairo_surface_t* surface =
-        format == PlotFormat::kPng ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)
-                                   : cairo_svg_surface_create(path.c_str(), width, height);
+        format == PlotFormat::kPng
+            ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)
+            : cairo_svg_surface_create_for_stream(AppendBytes, &bytes, width, height);
     cairo_t* cr = cairo_create(surface);
     draw(cr);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS && format == PlotFormat::kPng) {
-        status = cairo_surface_write_to_png(surface, path.c_str());
+        status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
     }
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        return "cannot write '" + path + "': " + cairo_status_to_string(status);
+        return "cannot draw '" + path + "': " + cairo_status_to_string(status);
     }
-    return std::string();
+    return WriteWhole(path, bytes);
 }
 
 void Background(cairo_t* cr, int width, int height) {

@@ -11,6 +11,8 @@
 #include "result_words.h"
 #include "solved_targets.h"
 #include "api/reader_presets.h"
+#include "colorimetry/cct_conversions.h"
+#include "output_ramp.h"
 #include "platform/preset_target.h"
 
 namespace ambrel_tool {
@@ -85,6 +87,13 @@ int RunPreset(int argc, char** argv, int first) {
         return kExitFailed;
     }
     const std::vector<std::string> console = capture.Finish();
+    std::vector<std::string> notes;
+    if (mode != 0) {
+        const Chromaticity& target = mode == 1 ? ambrel::kMildReaderTarget : ambrel::kStrongReaderTarget;
+        const std::string cooler = CoolerThanPanelText(
+            EstimatedKelvin(target), EstimatedKelvin(ambrel::ChromaticityFromXYZ(c->whiteXYZ)));
+        if (!cooler.empty()) notes.push_back(std::string("the ") + PresetName(mode) + " preset: " + cooler);
+    }
     const int32_t level =
         mode == 0 ? ambrel::kNeutralLevel
                   : (mode == 1 ? ambrel::kMildReaderLevel : ambrel::kStrongReaderLevel);
@@ -105,6 +114,7 @@ int RunPreset(int argc, char** argv, int first) {
         out.Bool("sent", result == AMBREL_OK);
         out.Gains("gains", gains);
         out.StringList("console", console);
+        out.StringList("notes", notes);
         out.Ramp("outputRamp", c->outputRamp);
         WriteErrorJson(out, result == AMBREL_OK ? Failure{}
                                                 : Failure{"driver", SendFailureText(result)});
@@ -117,6 +127,7 @@ int RunPreset(int argc, char** argv, int first) {
                     level);
         std::printf("gains (red, green, blue): %.6f  %.6f  %.6f\n", gains.red, gains.green,
                     gains.blue);
+        for (const std::string& note : notes) std::printf("note: %s\n", note.c_str());
         std::printf("result: %d (%s)\n", result, SendResultText(result));
     }
     if (result != AMBREL_OK) {

@@ -1,6 +1,7 @@
 #include "profile_findings.h"
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "icc/icc_profile.h"
@@ -72,6 +73,42 @@ TagFinding FindTag(ambrel::CIccProfile& profile, const char* name) {
     return t;
 }
 
+uint32_t Be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The reader keeps no formula: its nine u16Fixed16 numbers are read from
+// the tag's own bytes, found through the tag directory.
+void ReadVcgtFormula(const std::vector<uint8_t>& bytes, TagFinding& t) {
+    if (t.name != "vcgt" || !t.present || t.gammaType != 1 || bytes.size() < 132) return;
+    const uint64_t count = Be32(bytes.data() + 128);
+    for (uint64_t i = 0; i < count && 132 + 12 * (i + 1) <= bytes.size(); ++i) {
+        const uint8_t* entry = bytes.data() + 132 + 12 * i;
+        if (Be32(entry) != ambrel::icGetSigVal("vcgt")) continue;
+        const uint64_t offset = Be32(entry + 4), size = Be32(entry + 8);
+        if (size < 48 || offset + size > bytes.size()) return;
+        const uint8_t* body = bytes.data() + offset + 12;
+        for (int c = 0; c < 3; ++c) {
+            for (int k = 0; k < 3; ++k) t.formulaValues[c][k] = Be32(body + 4 * (3 * c + k)) / 65536.0;
+        }
+        t.formula = true;
+        return;
+    }
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || static_cast<uint64_t>(size) > ambrel::kMaxProfileBytes) return bytes;
+    in.seekg(0);
+    bytes.resize(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+    return bytes;
+}
+
 // Printable signatures in quotes, others as the hex number they are.
 std::string Quoted(uint32_t sig) {
     const std::string text = SignatureText(sig);
@@ -109,13 +146,18 @@ const char* ValidationStatusText(int status) {
 namespace {
 
 void FillFindings(ProfileFindings& f, ambrel::CIccProfile* profile, ambrel::icValidateStatus status,
-                  const std::string& report) {
+                  const std::string& report, const std::vector<uint8_t>& bytes) {
     f.status = static_cast<int>(status);
     f.report = ReportLines(report);
     if (profile) {
         f.hasHeader = true;
         f.header = profile->m_Header;
-        for (const char* name : kUsedTags) f.tags.push_back(FindTag(*profile, name));
+        for (const char* name : kUsedTags) {
+            f.tags.push_back(FindTag(*profile, name));
+            ReadVcgtFormula(bytes, f.tags.back());
+        }
+        f.whiteFromChad =
+            ambrel::PanelWhiteSourceOf(*profile) == ambrel::PanelWhiteSource::kAdaptationTag;
     }
 }
 
@@ -127,7 +169,7 @@ ProfileFindings ExamineProfile(const std::string& path) {
     ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
     std::unique_ptr<ambrel::CIccProfile> profile(
         ambrel::ValidateIccProfile(path.c_str(), report, status));
-    FillFindings(f, profile.get(), status, report);
+    FillFindings(f, profile.get(), status, report, FileBytes(path));
     f.loadResult = ambrel::LoadPanelProfile(path.c_str(), f.loaded);
     return f;
 }
@@ -138,7 +180,7 @@ ProfileFindings ExamineDisplayProfile(const std::vector<uint8_t>& bytes) {
     ambrel::icValidateStatus status = ambrel::icValidateCriticalError;
     std::unique_ptr<ambrel::CIccProfile> profile(
         ambrel::ValidateIccProfileMemory(bytes.data(), bytes.size(), report, status));
-    FillFindings(f, profile.get(), status, report);
+    FillFindings(f, profile.get(), status, report, bytes);
     f.loadResult = ambrel::LoadDisplayProfile(bytes.data(), bytes.size(), f.loaded);
     return f;
 }

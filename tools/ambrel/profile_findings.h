@@ -17,7 +17,11 @@ struct TagFinding {
     std::string type;
     bool usable = false;      // of the type the library expects under this signature
     uint32_t gammaType = 0;   // vcgt only
-    ColorRamp ramp{};         // vcgt only
+    ColorRamp ramp{};         // vcgt only; meaningful in the table form (gamma type 0)
+    // vcgt in the formula form (gamma type 1): per channel gamma, minimum and
+    // maximum, as the tag's bytes hold them; false when they could not be read.
+    bool formula = false;
+    double formulaValues[3][3] = {};
     XYZ stored{};             // XYZ-type tags: the first number, as stored
 };
 
@@ -29,6 +33,7 @@ struct ProfileFindings {
     std::vector<TagFinding> tags;  // vcgt, rXYZ, gXYZ, bXYZ, wtpt
     int32_t loadResult = 0;
     DisplayColorContext loaded{};
+    bool whiteFromChad = false;  // the loader undoes 'chad' ('wtpt' is the PCS illuminant)
 };
 
 ProfileFindings ExamineProfile(const std::string& path);

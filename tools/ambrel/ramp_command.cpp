@@ -201,13 +201,23 @@ int RunRamp(int argc, char** argv, int first) {
     const int command = CommandOf(request.operation);
     int32_t prepared = AMBREL_OK;
     int32_t result = AMBREL_OK;
+    // The bits of the gain preparation whose lines the library printed (at
+    // Ambrel_Open, or CCTAPI command 1 for --absolute): the command's own
+    // statusFlags are cleared first, and the warnings must not deny the lines.
+    int32_t preparationFlags = 0;
     PresetRamp preset;
     std::vector<std::string> console;
     if (failure.empty()) {
         if (absolute) {
             c->absoluteTargets = 1;
             prepared = CCTAPI(AMBREL_COMMAND_PREPARE_GAINS, c);
+        } else {
+            // The same gains again, for the bits; its lines repeat the open's.
+            ConsoleCapture repeated;
+            CCTAPI(AMBREL_COMMAND_PREPARE_GAINS, c);
+            repeated.Finish();
         }
+        preparationFlags = c->statusFlags;
         if (prepared != AMBREL_OK) {
             failure = {"refused", "the library refuses this colorimetry: CCTAPI command 1 gave " +
                                       std::to_string(prepared) + " (" + kRefusedColorimetry + ")"};
@@ -293,6 +303,7 @@ int RunRamp(int argc, char** argv, int first) {
             out.EndObject();
         }
         WriteWarningsJson(out, flags);
+        out.Integer("preparationStatusFlags", preparationFlags);
         out.StringList("console", console);
         out.Ramp("baseRamp", c->baseRamp);
         out.Ramp("outputRamp", computed);
@@ -336,7 +347,7 @@ int RunRamp(int argc, char** argv, int first) {
             std::printf("outputRamp of CCTAPI command %d%s\n", command,
                         absolute ? " (absolute targets)" : "");
         }
-        PrintWarnings(flags);
+        PrintWarnings(flags, preparationFlags);
         const std::string clipping = ClippingText(clipped);
         if (!clipping.empty()) std::printf("%s\n", clipping.c_str());
         std::printf(asSent ? "levels as the driver path sends them: each entry's high byte "

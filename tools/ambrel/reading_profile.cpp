@@ -60,10 +60,10 @@ bool WriteReadingProfile(const std::string& output, const DisplayColorContext& c
     return true;
 }
 
-bool IsOwnProfile(const std::string& bytes) {
+bool IsOwnProfile(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < kCreatorOffset + 4) return false;
     uint32_t creator = 0;
-    for (size_t i = 0; i < 4; ++i) creator = (creator << 8) | uint8_t(bytes[kCreatorOffset + i]);
+    for (size_t i = 0; i < 4; ++i) creator = (creator << 8) | bytes[kCreatorOffset + i];
     return creator == ambrel::icGetSigVal(kExportCreator);
 }
 

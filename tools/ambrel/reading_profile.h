@@ -37,6 +37,6 @@ bool WriteReadingProfile(const std::string& output, const DisplayColorContext& c
 
 // Whether a profile's bytes are one this tool wrote (its creator 'ambr'):
 // never an output's characterisation, or the ramps would compound.
-bool IsOwnProfile(const std::string& bytes);
+bool IsOwnProfile(const std::vector<uint8_t>& bytes);
 
 }  // namespace ambrel_tool

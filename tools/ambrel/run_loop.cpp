@@ -1,11 +1,525 @@
 #include "run_loop.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <stdexcept>
+#include <vector>
+
+#include "command_line.h"
+#include "fade_plan.h"
+#include "output_characterisation.h"
+#include "output_ramp.h"
+#include "output_selection.h"
+#include "platform/posix/x11/crtc_gamma.h"
+#include "platform/posix/x11/gamma_resample.h"
+#include "platform/posix/x11/outputs.h"
+#include "platform/posix/x11/randr_events.h"
+#include "run_lock.h"
+#include "schedule_clock.h"
+#include "screen_connection.h"
+#include "screen_outputs.h"
 
 namespace ambrel_tool {
+namespace {
 
-int RunScheduleLoop(const RunLoopSettings&) {
-    throw std::runtime_error("keeping the screens is not built yet: use --print");
+using ambrel_platform::CrtcGammaPlanes;
+
+// Another program's ramp is put back within this and one step; reading a
+// CRTC back is one small round trip.
+constexpr double kReadBackSeconds = 2.0;
+// The schedule's own transitions step when the temperature has moved this
+// far (or the brightness): far below what one sees, far above a write a frame.
+constexpr double kScheduleStepKelvin = 2.0;
+constexpr double kScheduleStepBrightness = 0.002;
+// A wall clock that moves against the monotonic one by more than this was
+// set, or the machine slept.
+constexpr double kClockJumpSeconds = 2.0;
+
+double Now(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "ambrel run: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// What an output shows, or is to show: a temperature and brightness, or its
+// calibration itself.
+struct Look {
+    double kelvin = 6500.0;
+    double brightness = 1.0;
+    bool calibration = true;
+};
+
+struct Fade {
+    bool active = false;
+    Look from;
+    FadePlan plan;
+    double start = 0.0;  // monotonic seconds
+};
+
+struct KeptOutput {
+    ScreenOutput output;
+    OutputCharacterisation characterisation;
+    std::vector<uint8_t> profileSeen;  // the property bytes it was characterised from
+    CrtcGammaPlanes saved;             // what its CRTC held when it was first seen
+    CrtcGammaPlanes written;           // what it holds from us; empty before the first write
+    Look shown;
+    Fade fade;
+    bool reportedFailure = false;
+};
+
+bool SamePlanes(const CrtcGammaPlanes& a, const CrtcGammaPlanes& b) {
+    return a.plane[0] == b.plane[0] && a.plane[1] == b.plane[1] && a.plane[2] == b.plane[2];
+}
+
+CrtcGammaPlanes Fitted(const ColorRamp& ramp, int size) {
+    CrtcGammaPlanes planes;
+    for (int c = 0; c < 3; ++c) {
+        planes.plane[c].assign(static_cast<size_t>(size), 0);
+        ambrel_platform::ResampleGammaPlane(ramp.plane[c], planes.plane[c].data(), size);
+    }
+    return planes;
+}
+
+std::string Kelvin(double kelvin) { return std::to_string(std::lround(kelvin)) + " K"; }
+
+class RunLoop {
+public:
+    explicit RunLoop(const RunLoopSettings& settings) : settings_(settings), options_(settings.options) {}
+    int Run();
+
+private:
+    bool Start(std::string* why);
+    bool ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why);
+    bool Reconcile(bool first, std::string* why);
+    Look Target(const KeptOutput& o) const;
+    void StartFade(KeptOutput& o, double monotonic);
+    bool Step(KeptOutput& o, double monotonic, double* wake);
+    bool Apply(KeptOutput& o, const Look& look, bool force);
+    bool ReadBack();
+    bool Restore();
+    void OnSignal(int signal, double monotonic);
+    void Reload(double monotonic);
+    bool Chosen(const std::string& name) const;
+
+    const RunLoopSettings& settings_;
+    RunOptions options_;
+    std::vector<ProfileOption> profiles_;
+    ScreenConnection screen_;
+    RunLock lock_;
+    std::vector<KeptOutput> kept_;
+    std::set<std::string> reportedNoGamma_;
+    std::set<std::string> reportedDark_;
+    ScheduleClock clock_;
+    ScheduleState now_;
+    int signalFd_ = -1;
+    bool calibrationMode_ = false;
+    int stopSignals_ = 0;
+    double lastReadBack_ = 0.0;
+    double clockOffset_ = 0.0;
+    double nextChange_ = 0.0;  // schedule time of the next change, by day or night
+    bool periodKnown_ = false;
+    SchedulePeriod period_ = SchedulePeriod::kDay;
+};
+
+bool RunLoop::Chosen(const std::string& name) const {
+    return options_.outputs.empty() ||
+           std::find(options_.outputs.begin(), options_.outputs.end(), name) != options_.outputs.end();
+}
+
+bool RunLoop::ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why) {
+    profiles->clear();
+    for (const RunProfileOption& p : options.profiles) {
+        ProfileOption read;
+        read.output = p.output;
+        read.path = p.path;
+        std::string reason;
+        if (!ReadProfileFile(p.path, &read.bytes, &reason)) {
+            *why = "the profile for " + p.output + " cannot be read: " + reason;
+            return false;
+        }
+        profiles->push_back(read);
+    }
+    return true;
+}
+
+Look RunLoop::Target(const KeptOutput& o) const {
+    if (calibrationMode_ || stopSignals_ > 0) {
+        return {static_cast<double>(o.characterisation.whiteKelvin), 1.0, true};
+    }
+    return {now_.temperature, now_.brightness, false};
+}
+
+void RunLoop::StartFade(KeptOutput& o, double monotonic) {
+    Look from = o.shown;
+    // The calibration stands for the output's own white at full brightness.
+    if (from.calibration) from = {static_cast<double>(o.characterisation.whiteKelvin), 1.0, true};
+    const Look to = Target(o);
+    o.fade.active = true;
+    o.fade.from = from;
+    o.fade.start = monotonic;
+    o.fade.plan = PlanFade(options_.fadeSeconds, from.kelvin, to.kelvin, from.brightness, to.brightness);
+}
+
+// Writes what the output is to show now; wake is lowered to its next step.
+bool RunLoop::Step(KeptOutput& o, double monotonic, double* wake) {
+    Look look = Target(o);
+    if (o.fade.active) {
+        const FadePlan& plan = o.fade.plan;
+        int done = plan.steps;
+        if (plan.duration > 0.0) {
+            done = static_cast<int>(std::floor((monotonic - o.fade.start) / plan.duration * plan.steps + 1e-9));
+            done = std::max(0, std::min(done, plan.steps));
+        }
+        if (done >= plan.steps) {
+            o.fade.active = false;
+        } else {
+            *wake = std::min(*wake, o.fade.start + FadeStepTime(plan, done + 1));
+            if (done == 0) return true;  // the first step is not due yet
+            const double f = FadeStepFraction(plan, done);
+            look = {o.fade.from.kelvin + (look.kelvin - o.fade.from.kelvin) * f,
+                    o.fade.from.brightness + (look.brightness - o.fade.from.brightness) * f, false};
+        }
+    }
+    return Apply(o, look, false);
+}
+
+bool RunLoop::Apply(KeptOutput& o, const Look& look, bool force) {
+    if (o.output.gammaSize <= 0) return true;
+    const ColorRamp ramp =
+        look.calibration ? o.characterisation.calibration
+                         : ComputeOutputRamp(o.characterisation, static_cast<int32_t>(std::lround(look.kelvin)),
+                                             look.brightness)
+                               .ramp;
+    const CrtcGammaPlanes planes = Fitted(ramp, o.output.gammaSize);
+    o.shown = look;
+    // A ramp is written only when it changes, or when the screen lost it.
+    if (!force && SamePlanes(planes, o.written)) return true;
+    if (!ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), static_cast<uint32_t>(o.output.crtc), planes)) {
+        if (screen_.session().lost()) return false;
+        if (!o.reportedFailure) Say("the CRTC of " + o.output.name + " refused its ramp");
+        o.reportedFailure = true;
+        return true;
+    }
+    o.written = planes;
+    return true;
+}
+
+bool RunLoop::ReadBack() {
+    for (KeptOutput& o : kept_) {
+        if (o.output.gammaSize <= 0 || o.written.size() == 0) continue;
+        CrtcGammaPlanes held;
+        if (!ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(o.output.crtc), &held)) {
+            if (screen_.session().lost()) return false;
+            continue;
+        }
+        if (SamePlanes(held, o.written)) continue;
+        Say("the ramp of " + o.output.name + " was changed by another program: put back");
+        if (!Apply(o, o.shown, true)) return false;
+    }
+    return true;
+}
+
+bool RunLoop::Restore() {
+    bool ok = true;
+    for (KeptOutput& o : kept_) {
+        if (o.output.gammaSize <= 0 || o.saved.size() != o.output.gammaSize) continue;
+        if (!ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), static_cast<uint32_t>(o.output.crtc), o.saved)) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// Reads the screen and brings the kept outputs in line with it: a new
+// output (or one on another CRTC) is characterised and its CRTC read before
+// its first ramp; one that went away is forgotten; one whose profile changed
+// is characterised again. Every ramp is written again afterwards, as a
+// mode change may have reset it.
+bool RunLoop::Reconcile(bool first, std::string* why) {
+    Screen screen;
+    if (!screen_.ReadScreen(&screen, why)) return false;
+    const double monotonic = Now(CLOCK_MONOTONIC);
+    std::vector<KeptOutput> next;
+    for (size_t i = 0; i < screen.outputs.size(); ++i) {
+        const ScreenOutput& out = screen.outputs[i];
+        if (!Chosen(out.name)) continue;
+        reportedDark_.erase(out.name);
+        const int root = RootProfileOutput(screen);
+        std::vector<uint8_t> profileSeen = out.iccProfile;
+        if (static_cast<int>(i) == root) {
+            profileSeen.insert(profileSeen.end(), screen.rootProfile.begin(), screen.rootProfile.end());
+        }
+        auto known = std::find_if(kept_.begin(), kept_.end(), [&out](const KeptOutput& k) {
+            return k.output.name == out.name && k.output.crtc == out.crtc && k.output.gammaSize == out.gammaSize;
+        });
+        if (known != kept_.end()) {
+            KeptOutput o = *known;
+            if (o.profileSeen != profileSeen) {
+                o.characterisation = CharacteriseOutput(screen, i, profiles_);
+                o.profileSeen = profileSeen;
+                Say(out.name + ": " + ProfileText(o.characterisation));
+            }
+            o.output = out;
+            next.push_back(o);
+            continue;
+        }
+        KeptOutput o;
+        o.output = out;
+        o.characterisation = CharacteriseOutput(screen, i, profiles_);
+        o.profileSeen = profileSeen;
+        o.shown = {static_cast<double>(o.characterisation.whiteKelvin), 1.0, true};
+        if (out.gammaSize <= 0) {
+            if (reportedNoGamma_.insert(out.name).second) {
+                Say(out.name + " takes no gamma ramp (gamma size 0): skipped");
+            }
+        } else if (!ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(out.crtc), &o.saved)) {
+            if (screen_.session().lost()) {
+                *why = "X display " + screen.display + " went away: " +
+                       ambrel_platform::ConnectionLossReason(screen_.session());
+                return false;
+            }
+        }
+        Say(std::string(first ? "" : "lit: ") + OutputHeading(out) + ", " + ProfileText(o.characterisation));
+        const std::string refusal = RefusalText(o.characterisation);
+        if (!refusal.empty()) Say(out.name + ": " + refusal);
+        StartFade(o, monotonic);
+        next.push_back(o);
+    }
+    for (const KeptOutput& o : kept_) {
+        const bool still = std::any_of(next.begin(), next.end(),
+                                       [&o](const KeptOutput& k) { return k.output.name == o.output.name; });
+        if (!still) Say(o.output.name + " went dark or away: forgotten");
+    }
+    kept_ = next;
+    for (const std::string& name : options_.outputs) {
+        if (FindOutput(screen, name) < 0 && reportedDark_.insert(name).second) {
+            Say(name + " is not lit: it gets its ramp once it is");
+        }
+    }
+    if (!first) {
+        for (KeptOutput& o : kept_) {
+            if (o.fade.active) continue;
+            if (!Apply(o, o.shown, true)) {
+                *why = "X display " + screen.display + " went away";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RunLoop::OnSignal(int signal, double monotonic) {
+    if (signal == SIGINT || signal == SIGTERM) {
+        ++stopSignals_;
+        if (stopSignals_ == 1) {
+            for (KeptOutput& o : kept_) StartFade(o, monotonic);
+        }
+        return;
+    }
+    if (stopSignals_ > 0) return;
+    if (signal == SIGUSR1) {
+        calibrationMode_ = !calibrationMode_;
+        Say(calibrationMode_ ? "SIGUSR1: the outputs' calibration" : "SIGUSR1: the schedule");
+        for (KeptOutput& o : kept_) StartFade(o, monotonic);
+    } else if (signal == SIGHUP) {
+        Reload(monotonic);
+    }
+}
+
+void RunLoop::Reload(double monotonic) {
+    RunOptions reloaded;
+    std::string why;
+    if (!settings_.reload || !settings_.reload(&reloaded, &why)) {
+        Say("SIGHUP: the configuration is not used: " + why);
+        return;
+    }
+    std::vector<ProfileOption> profiles;
+    if (!ReadProfiles(reloaded, &profiles, &why)) {
+        Say("SIGHUP: the configuration is not used: " + why);
+        return;
+    }
+    if (reloaded.hasStart != options_.hasStart || reloaded.startInstant != options_.startInstant ||
+        reloaded.speed != options_.speed) {
+        clock_ = MakeScheduleClock(reloaded.hasStart, reloaded.startInstant, reloaded.speed, Now(CLOCK_REALTIME),
+                                   monotonic);
+    }
+    options_ = reloaded;
+    profiles_ = profiles;
+    nextChange_ = 0.0;
+    // Every output characterised afresh, from the profiles as they are now.
+    for (KeptOutput& o : kept_) o.profileSeen.assign(1, 0xFF);
+    std::string lost;
+    if (!Reconcile(false, &lost)) return;
+    for (KeptOutput& o : kept_) StartFade(o, monotonic);
+    Say("SIGHUP: the configuration read again");
+}
+
+bool RunLoop::Start(std::string* why) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool onWayland = wayland != nullptr && wayland[0] != '\0';
+    if ((display == nullptr || display[0] == '\0') && onWayland) {
+        *why = std::string("DISPLAY is not set: this Wayland compositor (") + wayland +
+               ") is not reached; ambrel run keeps the CRTCs of an X display";
+        return false;
+    }
+    if (!screen_.Open(why)) return false;
+    if (onWayland) {
+        Say("X display " + screen_.session().name() +
+            " is Xwayland's on a Wayland session: its gamma may not reach this compositor's screens");
+    }
+    if (!lock_.Take(screen_.session().name(), why)) return false;
+    if (!ReadProfiles(options_, &profiles_, why)) return false;
+    // A named output must be one of the screen's, lit or not.
+    const std::vector<ambrel_platform::RandrOutput> all = ambrel_platform::ListOutputs(screen_.session());
+    for (const std::string& name : options_.outputs) {
+        const bool exists = std::any_of(all.begin(), all.end(),
+                                        [&name](const ambrel_platform::RandrOutput& o) { return o.name == name; });
+        if (exists) continue;
+        std::string names;
+        for (const ambrel_platform::RandrOutput& o : all) names += (names.empty() ? "" : ", ") + o.name;
+        *why = "--output names no output '" + name + "' on X display " + screen_.session().name() + " (outputs: " +
+               (names.empty() ? "none" : names) + ")";
+        return false;
+    }
+    if (!ambrel_platform::SelectOutputChanges(screen_.session())) {
+        *why = "X display " + screen_.session().name() + " refused RandR's notify events";
+        return false;
+    }
+    return true;
+}
+
+int RunLoop::Run() {
+    // The signals arrive through a descriptor the loop polls, so that every
+    // reaction happens in the loop; blocked before any thread starts.
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (const int s : {SIGINT, SIGTERM, SIGUSR1, SIGHUP}) sigaddset(&mask, s);
+    sigprocmask(SIG_BLOCK, &mask, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    signalFd_ = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signalFd_ < 0) throw std::runtime_error("no signal descriptor");
+
+    std::string why;
+    if (!Start(&why)) throw std::runtime_error(why);
+
+    double monotonic = Now(CLOCK_MONOTONIC);
+    double wall = Now(CLOCK_REALTIME);
+    clock_ = MakeScheduleClock(options_.hasStart, options_.startInstant, options_.speed, wall, monotonic);
+    clockOffset_ = wall - monotonic;
+    now_ = ScheduleAt(options_.schedule, settings_.utcOffset, ScheduleTime(clock_, wall, monotonic));
+    if (!Reconcile(true, &why)) throw std::runtime_error(why);
+    if (kept_.empty()) Say("no lit output to keep yet on X display " + screen_.session().name());
+    lastReadBack_ = monotonic;
+
+    for (;;) {
+        monotonic = Now(CLOCK_MONOTONIC);
+        wall = Now(CLOCK_REALTIME);
+        const double offset = wall - monotonic;
+        const bool jumped = std::fabs(offset - clockOffset_) > kClockJumpSeconds;
+        if (jumped) {
+            Say("the clock moved by " + std::to_string(std::lround(offset - clockOffset_)) +
+                " s (a suspend, or the time was set): every ramp written again");
+            clockOffset_ = offset;
+        }
+        const double instant = ScheduleTime(clock_, wall, monotonic);
+        now_ = ScheduleAt(options_.schedule, settings_.utcOffset, instant);
+        if (!periodKnown_ || now_.period != period_) {
+            Say(std::string(PeriodName(now_.period)) + " at " + FormatInstant(instant) + ": " +
+                Kelvin(now_.temperature));
+            period_ = now_.period;
+            periodKnown_ = true;
+        }
+
+        bool lost = false;
+        double wake = lastReadBack_ + kReadBackSeconds;
+        bool fading = false;
+        for (KeptOutput& o : kept_) {
+            if (jumped && !o.fade.active) {
+                lost = lost || !Apply(o, o.shown, true);
+                continue;
+            }
+            lost = lost || !Step(o, monotonic, &wake);
+            fading = fading || o.fade.active;
+        }
+        if (!lost && (jumped || monotonic >= lastReadBack_ + kReadBackSeconds)) {
+            lost = !ReadBack();
+            lastReadBack_ = monotonic;
+            wake = std::min(wake, lastReadBack_ + kReadBackSeconds);
+        }
+        if (stopSignals_ > 0 && !fading) {
+            if (!Restore()) throw std::runtime_error("the ramps held at start could not all be put back");
+            return kExitSuccess;
+        }
+        if (!calibrationMode_ && stopSignals_ == 0) {
+            double step = SecondsUntilStep(options_.schedule, settings_.utcOffset, instant, kScheduleStepKelvin,
+                                           kScheduleStepBrightness);
+            if (!std::isfinite(step)) {
+                // Day or night: nothing moves until the next change, looked
+                // up once a period (a year's search at the poles).
+                if (jumped || !(nextChange_ > instant)) {
+                    const std::vector<ScheduleChange> next =
+                        NextChanges(options_.schedule, settings_.utcOffset, instant, 1);
+                    nextChange_ = next.empty() ? HUGE_VAL : next[0].time;
+                }
+                step = nextChange_ - instant;
+            }
+            if (std::isfinite(step)) {
+                wake = std::min(wake, monotonic + std::max(step / options_.speed, 1.0 / kMaxWritesPerSecond));
+            }
+        }
+
+        // Events read in along with replies count too: drain before sleeping.
+        const ambrel_platform::OutputChanges changes = ambrel_platform::DrainOutputChanges(screen_.session());
+        if (lost || changes.lost || screen_.session().lost()) {
+            throw std::runtime_error("X display " + screen_.session().name() +
+                                     " went away: " + ambrel_platform::ConnectionLossReason(screen_.session()));
+        }
+        if (changes.outputs || changes.properties) {
+            if (!Reconcile(false, &why)) throw std::runtime_error(why);
+            continue;
+        }
+
+        pollfd fds[2] = {{ambrel_platform::ConnectionDescriptor(screen_.session()), POLLIN, 0},
+                         {signalFd_, POLLIN, 0}};
+        const double seconds = std::max(0.0, wake - Now(CLOCK_MONOTONIC));
+        const int timeout = static_cast<int>(std::min(std::ceil(seconds * 1000.0), 60000.0));
+        if (poll(fds, 2, timeout) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+        if (fds[1].revents & POLLIN) {
+            signalfd_siginfo info{};
+            while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                const double at = Now(CLOCK_MONOTONIC);
+                if (stopSignals_ >= 1 && (info.ssi_signo == SIGINT || info.ssi_signo == SIGTERM)) {
+                    // A second stop: no fade.
+                    if (!Restore()) throw std::runtime_error("the ramps held at start could not all be put back");
+                    return kExitSuccess;
+                }
+                OnSignal(static_cast<int>(info.ssi_signo), at);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int RunScheduleLoop(const RunLoopSettings& settings) {
+    RunLoop loop(settings);
+    return loop.Run();
 }
 
 }  // namespace ambrel_tool

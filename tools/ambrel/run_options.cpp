@@ -4,15 +4,17 @@
 #include <cstdio>
 #include <map>
 
+#include "colorimetry/calibration_resample.h"
+#include "colorimetry/kelvin_white.h"
 #include "schedule_clock.h"
 
 namespace ambrel_tool {
 namespace {
 
-// The lowest and highest temperature a ramp is computed for, as `set` takes them.
-constexpr double kLowestKelvin = 1667.0;
-constexpr double kHighestKelvin = 25000.0;
-constexpr double kLowestBrightness = 0.1;
+// The temperatures and brightness a ramp is computed for, as `set` takes them.
+constexpr double kLowestKelvin = ambrel::kKelvinWhiteLowest;
+constexpr double kHighestKelvin = ambrel::kKelvinWhiteHighest;
+constexpr double kLowestBrightness = ambrel::kLowestBrightness;
 // A window across midnight is at most this long; a longer one is a window
 // written the wrong way round.
 constexpr int kLongestWindow = 12 * 60;

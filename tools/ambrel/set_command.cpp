@@ -12,6 +12,7 @@
 #include "output_ramp.h"
 #include "output_route.h"
 #include "output_selection.h"
+#include "route_choice.h"
 #include "temperature_arguments.h"
 
 namespace ambrel_tool {
@@ -36,11 +37,19 @@ const char kSetHelp[] =
     "  --profile NAME=FILE  characterise output NAME from FILE (any display profile)\n"
     "  --brightness B       scale the ramp by B, 0.1 to 1 (a ramp scale: black stays black,\n"
     "                       the backlight is not touched); default 1\n"
+    "  --via ROUTE          randr: the CRTC's gamma over RandR; colord: a reading profile\n"
+    "                       (the output's own, its 'vcgt' the ramp) in $XDG_DATA_HOME/icc\n"
+    "                       made the display's default in colord, which the compositor\n"
+    "                       applies (GNOME, Wayland included); auto (default): colord\n"
+    "                       where colord has the output and mutter applies its profiles,\n"
+    "                       else RandR. Through colord the ramp is read back (2 s)\n"
     "  --json               one JSON document on standard output\n"
     "\n"
     "Exit codes: 0 written; 1 no X display (DISPLAY unset, or the display does not answer),\n"
-    "an unknown output NAME, a FILE that cannot be read (nothing is written then), or a\n"
-    "CRTC that refused its ramp; 2 usage error (KELVIN or B out of range or not a number).\n";
+    "an unknown output NAME, a FILE that cannot be read (nothing is written then), a\n"
+    "CRTC that refused its ramp, or a route that failed (colord not running, no device,\n"
+    "refused; under auto RandR is tried then, and that is said); 2 usage error (KELVIN or\n"
+    "B out of range or not a number).\n";
 
 const char kResetHelp[] =
     "usage: ambrel reset [--output NAME]... [--profile NAME=FILE]... [--json]\n"
@@ -51,27 +60,46 @@ const char kResetHelp[] =
     "  --output NAME        this output only (given again: these outputs); default: every\n"
     "                       lit output\n"
     "  --profile NAME=FILE  output NAME's calibration from FILE\n"
+    "  --via ROUTE          randr: the calibration onto the CRTC; colord: undo 'ambrel set'\n"
+    "                       there (the display's earlier default back, our profile gone;\n"
+    "                       nothing when there is nothing to undo); auto (default) as set\n"
     "  --json               one JSON document on standard output\n"
     "\n"
     "Exit codes: 0 written; 1 no X display (DISPLAY unset, or the display does not answer),\n"
     "an unknown output NAME or a FILE that cannot be read (nothing is written then), or a\n"
     "CRTC that refused its ramp; 2 usage error.\n";
 
-constexpr OutputRoute kRoute = OutputRoute::kRandr;
-
 struct Written {
     bool ok = false;
     std::string why;
+    OutputRoute route = OutputRoute::kRandr;
+    std::string note;  // what the route did on the way (a fallback, nothing to undo)
 };
 
+// "randr" or "colord" when every output takes it, else "mixed".
+std::string RoutesName(const std::vector<RoutePlan>& plans) {
+    std::string name;
+    for (const RoutePlan& p : plans) {
+        const std::string one = OutputRouteName(p.route);
+        if (name.empty()) name = one;
+        if (name != one) return "mixed";
+    }
+    return name.empty() ? OutputRouteName(OutputRoute::kRandr) : name;
+}
+
 // Every chosen output is tried, so one CRTC's refusal leaves the others set;
-// the failure names each output that was not written.
+// the failure names each output that was not written. kelvin 0: reset.
 std::string WriteAll(ScreenConnection& connection, const OutputSelection& selection,
-                     const std::vector<ColorRamp>& ramps, std::vector<Written>* written) {
+                     const std::vector<ColorRamp>& ramps, RoutePlanner& planner,
+                     const std::vector<RoutePlan>& plans, int kelvin, std::vector<Written>* written) {
     std::string failure;
     for (size_t i = 0; i < selection.outputs.size(); ++i) {
         Written w;
-        w.ok = SendOutputRamp(kRoute, connection, selection.outputs[i].output, ramps[i], &w.why);
+        w.route = plans[i].route;
+        w.ok = kelvin > 0 ? WriteThroughRoute(plans[i], planner, connection, selection.outputs[i],
+                                              selection.rootProfile, ramps[i], kelvin, &w.note, &w.why)
+                          : ResetThroughRoute(plans[i], planner, connection, selection.outputs[i],
+                                              &w.note, &w.why);
         if (!w.ok) failure += (failure.empty() ? "" : "; ") + w.why;
         written->push_back(w);
     }
@@ -79,6 +107,12 @@ std::string WriteAll(ScreenConnection& connection, const OutputSelection& select
 }
 
 void WriteWrittenJson(JsonWriter& out, const Written& w) {
+    out.String("route", OutputRouteName(w.route));
+    if (w.note.empty()) {
+        out.Null("routeNote");
+    } else {
+        out.String("routeNote", w.note);
+    }
     out.Bool("written", w.ok);
     if (w.ok) {
         out.Null("writeError");
@@ -112,7 +146,8 @@ std::vector<std::string> Notes(const ChosenOutput& chosen, const OutputRamp* ram
 int RunSet(int argc, char** argv, int first) {
     const CommandLine line =
         ParseCommandLine(argc, argv, first,
-                         {{"--json", false}, kOutputOption, kProfileOption, {"--brightness", true}});
+                         {{"--json", false}, kOutputOption, kProfileOption, {"--brightness", true},
+                          kViaOption});
     if (line.Has("--help")) {
         std::fputs(kSetHelp, stdout);
         return kExitSuccess;
@@ -127,7 +162,9 @@ int RunSet(int argc, char** argv, int first) {
     const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
 
     ScreenConnection connection;
-    const OutputSelection selection = SelectOutputs(connection, line, profiles, true);
+    RoutePlanner planner(ParseVia(line));
+    OutputSelection selection = SelectOutputs(connection, line, profiles, true);
+    const std::vector<RoutePlan> plans = PlanRoutes(planner, &selection);
     std::vector<OutputRamp> computed;
     std::vector<ColorRamp> ramps;
     for (const ChosenOutput& chosen : selection.outputs) {
@@ -135,14 +172,15 @@ int RunSet(int argc, char** argv, int first) {
         ramps.push_back(computed.back().ramp);
     }
     std::vector<Written> written;
-    const std::string failure = WriteAll(connection, selection, ramps, &written);
+    const std::string failure =
+        WriteAll(connection, selection, ramps, planner, plans, kelvin, &written);
 
     if (json) {
         JsonWriter out;
         out.BeginObject();
         out.String("command", "set");
         out.String("display", selection.display);
-        out.String("route", OutputRouteName(kRoute));
+        out.String("route", RoutesName(plans));
         out.Integer("kelvin", kelvin);
         out.Number("brightness", brightness);
         out.BeginArray("outputs");
@@ -180,6 +218,8 @@ int RunSet(int argc, char** argv, int first) {
             for (const std::string& note : Notes(selection.outputs[i], &r)) {
                 std::printf("  note: %s\n", note.c_str());
             }
+            std::printf("  route: %s\n", OutputRouteName(written[i].route));
+            if (!written[i].note.empty()) std::printf("  note: %s\n", written[i].note.c_str());
             std::printf("  %s\n", written[i].ok ? "written" : ("not written: " + written[i].why).c_str());
         }
     }
@@ -192,7 +232,7 @@ int RunSet(int argc, char** argv, int first) {
 
 int RunReset(int argc, char** argv, int first) {
     const CommandLine line =
-        ParseCommandLine(argc, argv, first, {{"--json", false}, kOutputOption, kProfileOption});
+        ParseCommandLine(argc, argv, first, {{"--json", false}, kOutputOption, kProfileOption, kViaOption});
     if (line.Has("--help")) {
         std::fputs(kResetHelp, stdout);
         return kExitSuccess;
@@ -202,18 +242,20 @@ int RunReset(int argc, char** argv, int first) {
     const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
 
     ScreenConnection connection;
-    const OutputSelection selection = SelectOutputs(connection, line, profiles, true);
+    RoutePlanner planner(ParseVia(line));
+    OutputSelection selection = SelectOutputs(connection, line, profiles, true);
+    const std::vector<RoutePlan> plans = PlanRoutes(planner, &selection);
     std::vector<ColorRamp> ramps;
     for (const ChosenOutput& chosen : selection.outputs) ramps.push_back(chosen.characterisation.calibration);
     std::vector<Written> written;
-    const std::string failure = WriteAll(connection, selection, ramps, &written);
+    const std::string failure = WriteAll(connection, selection, ramps, planner, plans, 0, &written);
 
     if (json) {
         JsonWriter out;
         out.BeginObject();
         out.String("command", "reset");
         out.String("display", selection.display);
-        out.String("route", OutputRouteName(kRoute));
+        out.String("route", RoutesName(plans));
         out.BeginArray("outputs");
         for (size_t i = 0; i < selection.outputs.size(); ++i) {
             out.BeginObject();
@@ -237,6 +279,8 @@ int RunReset(int argc, char** argv, int first) {
             for (const std::string& note : Notes(selection.outputs[i], nullptr)) {
                 std::printf("  note: %s\n", note.c_str());
             }
+            std::printf("  route: %s\n", OutputRouteName(written[i].route));
+            if (!written[i].note.empty()) std::printf("  note: %s\n", written[i].note.c_str());
             std::printf("  %s\n", written[i].ok ? "written" : ("not written: " + written[i].why).c_str());
         }
     }

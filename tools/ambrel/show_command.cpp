@@ -88,11 +88,20 @@ int RunShow(int argc, char** argv, int first) {
     DisplayColorContext* c = session.context();
     Failure failure = session.failure();
     int32_t prepared = AMBREL_OK;
+    int32_t openFlags = 0;
     if (failure.empty()) {
         // Ambrel_Open keeps its warnings to itself; preparing the gains again
         // with command 1 gives the same gains and reports the warnings in
         // statusFlags.
-        if (absolute) c->absoluteTargets = 1;
+        if (absolute) {
+            // The open's own (relative) preparation printed the lines above:
+            // its bits stand beside the absolute ones, never denied by them.
+            ConsoleCapture repeated;
+            CCTAPI(AMBREL_COMMAND_PREPARE_GAINS, c);
+            repeated.Finish();
+            openFlags = c->statusFlags;
+            c->absoluteTargets = 1;
+        }
         ConsoleCapture prepareCapture;
         prepared = CCTAPI(AMBREL_COMMAND_PREPARE_GAINS, c);
         std::vector<std::string> prepareConsole = prepareCapture.Finish();
@@ -157,12 +166,16 @@ int RunShow(int argc, char** argv, int first) {
                 out.Integer("requestedKelvin", t.requestedKelvin);
             }
             out.Bool("movedIntoTriangle", t.moved);
+            out.Integer("targetKelvin", t.targetKelvin);
+            out.Bool("coolerThanPanel", t.coolerThanPanel);
             out.Number("x", t.xy.x);
             out.Number("y", t.xy.y);
             out.EndObject();
         }
         out.EndObject();
         WriteWarningsJson(out, c->statusFlags);
+        out.Integer("preparationStatusFlags", openFlags);
+        out.StringList("notes", CoolerTargetNotes(solved));
         out.String("presetTarget", ambrel_platform::DescribePresetTarget());
         out.StringList("console", console);
         if (plotPath.empty() || !plotError.empty()) {
@@ -190,11 +203,12 @@ int RunShow(int argc, char** argv, int first) {
         for (const SolvedTarget& t : solved.targets) {
             std::printf("  %-52s x %.6f  y %.6f\n", t.label.c_str(), t.xy.x, t.xy.y);
         }
+        for (const std::string& note : CoolerTargetNotes(solved)) std::printf("note: %s\n", note.c_str());
         std::printf("gains (red, green, blue):\n");
         PrintGains("warm", c->warmGains);
         PrintGains("cool", c->coolGains);
         PrintGains("neutral", c->neutralGains);
-        PrintWarnings(c->statusFlags);
+        PrintWarnings(c->statusFlags, openFlags);
         std::printf("presets reach: %s\n", ambrel_platform::DescribePresetTarget().c_str());
         if (!plotPath.empty() && plotError.empty()) std::printf("plot: %s\n", plotPath.c_str());
     }

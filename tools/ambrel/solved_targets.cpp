@@ -7,6 +7,7 @@
 #include "colorimetry/warning_flags.h"
 #include "colorimetry/white_point_solver.h"
 #include "console_capture.h"
+#include "output_ramp.h"
 
 namespace ambrel_tool {
 namespace {
@@ -113,7 +114,32 @@ SolvedTargets SolveTargets(const DisplayColorContext& c, bool absolute) {
                                       RunSolve(c, ambrel::FixedChromaticity,
                                                ambrel::kStrongReaderTarget, 0, 0)));
     quiet.Finish();
+    for (SolvedTarget& t : out.targets) {
+        t.targetKelvin = t.requestedKelvin != 0 ? t.kelvin : EstimatedKelvin(t.xy);
+        t.coolerThanPanel = std::string(t.key) != "cool" && t.targetKelvin > out.estimateKelvin;
+    }
     return out;
+}
+
+int32_t EstimatedKelvin(const Chromaticity& xy) {
+    const int32_t saved = ambrel::warningFlags;
+    ConsoleCapture quiet;
+    const int32_t kelvin = ambrel::EstimateCct(xy);
+    quiet.Finish();
+    ambrel::warningFlags = saved;
+    return kelvin;
+}
+
+std::vector<std::string> CoolerTargetNotes(const SolvedTargets& solved) {
+    std::vector<std::string> notes;
+    for (const SolvedTarget& t : solved.targets) {
+        if (!t.coolerThanPanel) continue;
+        const std::string name = std::string(t.key) == "mildReader"     ? "the mild reader preset"
+                                 : std::string(t.key) == "strongReader" ? "the strong reader preset"
+                                                                        : "the " + std::string(t.key) + " target";
+        notes.push_back(name + ": " + CoolerThanPanelText(t.targetKelvin, solved.estimateKelvin));
+    }
+    return notes;
 }
 
 PresetRamp ComputePresetRamp(const DisplayColorContext& context, int32_t mode) {

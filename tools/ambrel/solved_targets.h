@@ -26,6 +26,11 @@ struct SolvedTarget {
     Chromaticity xy{};            // the target used
     bool moved = false;           // the first target lay outside the primaries' triangle
     GainTriple gains{};
+    // The target's temperature (a fixed chromaticity's by the engine's
+    // estimate), and whether it is cooler than the panel's own white; the
+    // cool target is meant to be.
+    int32_t targetKelvin = 0;
+    bool coolerThanPanel = false;
 };
 
 struct SolvedTargets {
@@ -49,5 +54,14 @@ struct PresetRamp {
 };
 
 PresetRamp ComputePresetRamp(const DisplayColorContext& context, int32_t mode);
+
+// The engine's estimate of a chromaticity's temperature, held in
+// 2222..13000 K, without the library's console line.
+int32_t EstimatedKelvin(const Chromaticity& xy);
+
+// "the strong reader preset: 5520 K is cooler than this panel's white,
+// 5000 K: the screen gets bluer", for each target but the cool one that is
+// cooler than the panel.
+std::vector<std::string> CoolerTargetNotes(const SolvedTargets& solved);
 
 }  // namespace ambrel_tool

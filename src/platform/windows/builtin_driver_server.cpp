@@ -1,12 +1,12 @@
-// The built-in driver server on Windows.
+// The built-in driver server on Windows: GDI, on every PC with a display.
 #include "platform/builtin_driver_server.h"
+
+#include "platform/windows/gdi_gamma_server.h"
 
 namespace ambrel_platform {
 
-HRESULT CreateBuiltInDriverServer(REFIID /*riid*/, void** object) {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    return REGDB_E_CLASSNOTREG;
+HRESULT CreateBuiltInDriverServer(REFIID riid, void** object) {
+    return CreateGdiGammaServer(riid, object);
 }
 
 }  // namespace ambrel_platform

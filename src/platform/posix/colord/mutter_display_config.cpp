@@ -65,26 +65,34 @@ bool MutterDisplayConfig::Connect(std::string* why) {
     return true;
 }
 
-bool MutterDisplayConfig::CrtcGamma(const std::string& output,
-                                    std::vector<uint16_t> (&planes)[3], std::string* why) {
+bool MutterDisplayConfig::FindCrtc(const std::string& output, uint32_t* serial, uint32_t* crtc,
+                                   std::string* why) {
     BusError error;
     BusMessage resources;
-    uint32_t serial = 0;
-    int32_t crtc = -1;
+    int32_t index = -1;
     int r = sd_bus_call_method(bus_, kService, kPath, kInterface, "GetResources", &error.e,
                                &resources.m, "");
-    if (r >= 0) r = ReadCrtcOfOutput(resources.m, output, &serial, &crtc);
+    if (r >= 0) r = ReadCrtcOfOutput(resources.m, output, serial, &index);
     if (r < 0) {
         *why = "mutter does not give its outputs (" + DescribeBusFailure(error, r) + ")";
         return false;
     }
-    if (crtc < 0) {
+    if (index < 0) {
         *why = "mutter drives no CRTC for " + output;
         return false;
     }
+    *crtc = static_cast<uint32_t>(index);
+    return true;
+}
+
+bool MutterDisplayConfig::CrtcGamma(const std::string& output,
+                                    std::vector<uint16_t> (&planes)[3], std::string* why) {
+    uint32_t serial = 0, crtc = 0;
+    if (!FindCrtc(output, &serial, &crtc, why)) return false;
+    BusError error;
     BusMessage reply;
-    r = sd_bus_call_method(bus_, kService, kPath, kInterface, "GetCrtcGamma", &error.e, &reply.m,
-                           "uu", serial, static_cast<uint32_t>(crtc));
+    int r = sd_bus_call_method(bus_, kService, kPath, kInterface, "GetCrtcGamma", &error.e,
+                               &reply.m, "uu", serial, crtc);
     std::vector<uint16_t> read[3];
     for (int p = 0; p < 3 && r >= 0; ++p) {
         const void* entries = nullptr;
@@ -105,6 +113,27 @@ bool MutterDisplayConfig::CrtcGamma(const std::string& output,
         return false;
     }
     for (int p = 0; p < 3; ++p) planes[p] = std::move(read[p]);
+    return true;
+}
+
+bool MutterDisplayConfig::SetCrtcGamma(const std::string& output,
+                                       const std::vector<uint16_t> (&planes)[3], std::string* why) {
+    uint32_t serial = 0, crtc = 0;
+    if (!FindCrtc(output, &serial, &crtc, why)) return false;
+    BusError error;
+    BusMessage call, reply;
+    int r = sd_bus_message_new_method_call(bus_, &call.m, kService, kPath, kInterface,
+                                           "SetCrtcGamma");
+    if (r >= 0) r = sd_bus_message_append(call.m, "uu", serial, crtc);
+    for (int p = 0; p < 3 && r >= 0; ++p) {
+        r = sd_bus_message_append_array(call.m, SD_BUS_TYPE_UINT16, planes[p].data(),
+                                        planes[p].size() * sizeof(uint16_t));
+    }
+    if (r >= 0) r = sd_bus_call(bus_, call.m, kBusCallTimeoutUsec, &error.e, &reply.m);
+    if (r < 0) {
+        *why = "mutter refuses the gamma of " + output + " (" + DescribeBusFailure(error, r) + ")";
+        return false;
+    }
     return true;
 }
 

@@ -26,8 +26,13 @@ public:
     // The three planes on the CRTC that drives the named output, as mutter
     // reads them back; false with the reason in why.
     bool CrtcGamma(const std::string& output, std::vector<uint16_t> (&planes)[3], std::string* why);
+    // Puts three planes of the CRTC's gamma size on the CRTC of the named
+    // output through mutter (which owns it; on Wayland nothing else may).
+    bool SetCrtcGamma(const std::string& output, const std::vector<uint16_t> (&planes)[3],
+                      std::string* why);
 
 private:
+    bool FindCrtc(const std::string& output, uint32_t* serial, uint32_t* crtc, std::string* why);
     sd_bus* bus_ = nullptr;
 };
 

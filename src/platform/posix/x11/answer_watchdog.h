@@ -1,6 +1,6 @@
 // A bound on every wait for the X server: while armed, a helper thread
 // shuts the connection's socket down once the deadline passes, which wakes
-// Xlib from its wait with a broken connection instead of leaving the caller
+// XCB from its wait with a broken connection instead of leaving the caller
 // blocked on a server that stopped answering.
 #pragma once
 
@@ -23,7 +23,7 @@ public:
 
     // Watches the socket behind fd through a duplicate of its own, so that a
     // shutdown never reaches a descriptor number the process reused after
-    // Xlib closed its own. False when the thread or the duplicate cannot be had.
+    // XCB closed its own. False when the thread or the duplicate cannot be had.
     bool Start(int fd);
     // Joins the thread and drops the duplicate; the watchdog can start again.
     void Stop();

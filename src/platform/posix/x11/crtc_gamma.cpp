@@ -1,6 +1,6 @@
 #include "platform/posix/x11/crtc_gamma.h"
 
-#include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "platform/posix/x11/entry_points.h"
@@ -9,47 +9,60 @@
 namespace ambrel_platform {
 namespace {
 
-bool Usable(const XSession& session) { return session.display() != nullptr && !session.lost(); }
+bool Usable(const XSession& session) { return session.connection() != nullptr && !session.lost(); }
 
-// Sends the gamma that fill writes into, at the CRTC's size.
-template <typename Fill>
-bool SendGamma(XSession& session, uint32_t crtc, int size, Fill fill) {
+// Sends the planes (each of size entries) and waits for the server's verdict.
+bool SendGamma(XSession& session, uint32_t crtc, int size, const uint16_t* red,
+               const uint16_t* green, const uint16_t* blue) {
     const XEntryPoints& x = session.x();
+    xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    XRRCrtcGamma* gamma = x.allocGamma(size);
-    if (gamma == nullptr) return false;
-    fill(*gamma);
-    x.setCrtcGamma(session.display(), crtc, gamma);
-    x.freeGamma(gamma);
-    return !trap.Failed();
+    xcb_generic_error_t* error = x.requestCheck(
+        c, x.setCrtcGammaChecked(c, crtc, static_cast<uint16_t>(size), red, green, blue));
+    const bool refused = error != nullptr;
+    std::free(error);
+    return !trap.Failed() && !refused;
 }
 
 }  // namespace
 
 int CrtcGammaSize(XSession& session, uint32_t crtc) {
     if (!Usable(session)) return 0;
+    const XEntryPoints& x = session.x();
+    xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    const int size = session.x().getCrtcGammaSize(session.display(), crtc);
-    return trap.Failed() || size < 0 ? 0 : size;
+    xcb_generic_error_t* error = nullptr;
+    xcb_randr_get_crtc_gamma_size_reply_t* reply =
+        x.getCrtcGammaSizeReply(c, x.getCrtcGammaSize(c, crtc), &error);
+    std::free(error);
+    const int size = reply != nullptr ? reply->size : 0;
+    std::free(reply);
+    return trap.Failed() ? 0 : size;
 }
 
 bool ReadCrtcGamma(XSession& session, uint32_t crtc, CrtcGammaPlanes* planes) {
     for (std::vector<uint16_t>& p : planes->plane) p.clear();
     if (!Usable(session)) return false;
     const XEntryPoints& x = session.x();
+    xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    XRRCrtcGamma* gamma = x.getCrtcGamma(session.display(), crtc);
+    xcb_generic_error_t* error = nullptr;
+    xcb_randr_get_crtc_gamma_reply_t* gamma = x.getCrtcGammaReply(c, x.getCrtcGamma(c, crtc), &error);
+    std::free(error);
     if (gamma == nullptr) return false;
     bool read = gamma->size > 0;
     try {
-        const size_t size = read ? static_cast<size_t>(gamma->size) : 0;
-        planes->plane[0].assign(gamma->red, gamma->red + size);
-        planes->plane[1].assign(gamma->green, gamma->green + size);
-        planes->plane[2].assign(gamma->blue, gamma->blue + size);
+        const size_t size = read ? gamma->size : 0;
+        const uint16_t* red = x.crtcGammaRed(gamma);
+        const uint16_t* green = x.crtcGammaGreen(gamma);
+        const uint16_t* blue = x.crtcGammaBlue(gamma);
+        planes->plane[0].assign(red, red + size);
+        planes->plane[1].assign(green, green + size);
+        planes->plane[2].assign(blue, blue + size);
     } catch (const std::bad_alloc&) {
         read = false;
     }
-    x.freeGamma(gamma);
+    std::free(gamma);
     if (trap.Failed() || !read) {
         for (std::vector<uint16_t>& p : planes->plane) p.clear();
         return false;
@@ -60,11 +73,17 @@ bool ReadCrtcGamma(XSession& session, uint32_t crtc, CrtcGammaPlanes* planes) {
 bool WriteCrtcGamma(XSession& session, uint32_t crtc, const uint16_t (&planes)[3][256]) {
     const int size = CrtcGammaSize(session, crtc);
     if (size <= 0) return false;
-    return SendGamma(session, crtc, size, [&](XRRCrtcGamma& gamma) {
-        ResampleGammaPlane(planes[0], gamma.red, size);
-        ResampleGammaPlane(planes[1], gamma.green, size);
-        ResampleGammaPlane(planes[2], gamma.blue, size);
-    });
+    CrtcGammaPlanes fitted;
+    try {
+        for (int p = 0; p < 3; ++p) {
+            fitted.plane[p].resize(static_cast<size_t>(size));
+            ResampleGammaPlane(planes[p], fitted.plane[p].data(), size);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return SendGamma(session, crtc, size, fitted.plane[0].data(), fitted.plane[1].data(),
+                     fitted.plane[2].data());
 }
 
 bool WriteCrtcGammaPlanes(XSession& session, uint32_t crtc, const CrtcGammaPlanes& planes) {
@@ -73,11 +92,8 @@ bool WriteCrtcGammaPlanes(XSession& session, uint32_t crtc, const CrtcGammaPlane
     for (const std::vector<uint16_t>& p : planes.plane) {
         if (p.size() != static_cast<size_t>(size)) return false;
     }
-    return SendGamma(session, crtc, size, [&](XRRCrtcGamma& gamma) {
-        std::copy(planes.plane[0].begin(), planes.plane[0].end(), gamma.red);
-        std::copy(planes.plane[1].begin(), planes.plane[1].end(), gamma.green);
-        std::copy(planes.plane[2].begin(), planes.plane[2].end(), gamma.blue);
-    });
+    return SendGamma(session, crtc, size, planes.plane[0].data(), planes.plane[1].data(),
+                     planes.plane[2].data());
 }
 
 }  // namespace ambrel_platform

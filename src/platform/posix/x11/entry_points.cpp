@@ -3,12 +3,13 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <new>
 
 namespace ambrel_platform {
 namespace {
 
-constexpr char kXlibName[] = "libX11.so.6";
-constexpr char kRandrName[] = "libXrandr.so.2";
+constexpr char kXcbName[] = "libxcb.so.1";
+constexpr char kRandrName[] = "libxcb-randr.so.0";
 
 struct LoadedLibraries {
     std::mutex lock;
@@ -21,47 +22,70 @@ LoadedLibraries& Libraries() {
     return libraries;
 }
 
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& into, std::string& missing) {
-    into = reinterpret_cast<Function>(dlsym(library, name));
-    if (into == nullptr && missing.empty()) missing = name;
-    return into != nullptr;
+template <typename Entry>
+void Resolve(void* library, const char* name, Entry& into, const char*& missing) {
+    into = reinterpret_cast<Entry>(dlsym(library, name));
+    if (into == nullptr && missing == nullptr) missing = name;
 }
 
-bool ResolveAll(void* xlib, void* randr, XEntryPoints& e, std::string& missing) {
-    Resolve(xlib, "XOpenDisplay", e.openDisplay, missing);
-    Resolve(xlib, "XCloseDisplay", e.closeDisplay, missing);
-    Resolve(xlib, "XDisplayString", e.displayString, missing);
-    Resolve(xlib, "XDefaultScreen", e.defaultScreen, missing);
-    Resolve(xlib, "XRootWindow", e.rootWindow, missing);
-    Resolve(xlib, "XSync", e.sync, missing);
-    Resolve(xlib, "XSetErrorHandler", e.setErrorHandler, missing);
-    Resolve(xlib, "XSetIOErrorHandler", e.setIOErrorHandler, missing);
-    Resolve(xlib, "XConnectionNumber", e.connectionNumber, missing);
-    Resolve(xlib, "XFlush", e.flush, missing);
-    Resolve(xlib, "XPending", e.pending, missing);
-    Resolve(xlib, "XNextEvent", e.nextEvent, missing);
-    Resolve(xlib, "XInternAtom", e.internAtom, missing);
-    Resolve(xlib, "XGetWindowProperty", e.getWindowProperty, missing);
-    Resolve(xlib, "XFree", e.freeData, missing);
-    Resolve(randr, "XRRQueryExtension", e.queryRandr, missing);
-    Resolve(randr, "XRRQueryVersion", e.queryRandrVersion, missing);
-    Resolve(randr, "XRRGetScreenResourcesCurrent", e.getScreenResourcesCurrent, missing);
-    Resolve(randr, "XRRFreeScreenResources", e.freeScreenResources, missing);
-    Resolve(randr, "XRRGetOutputInfo", e.getOutputInfo, missing);
-    Resolve(randr, "XRRFreeOutputInfo", e.freeOutputInfo, missing);
-    Resolve(randr, "XRRGetCrtcGammaSize", e.getCrtcGammaSize, missing);
-    Resolve(randr, "XRRAllocGamma", e.allocGamma, missing);
-    Resolve(randr, "XRRSetCrtcGamma", e.setCrtcGamma, missing);
-    Resolve(randr, "XRRFreeGamma", e.freeGamma, missing);
-    Resolve(randr, "XRRGetCrtcGamma", e.getCrtcGamma, missing);
-    Resolve(randr, "XRRGetOutputProperty", e.getOutputProperty, missing);
-    Resolve(randr, "XRRSelectInput", e.selectInput, missing);
-    if (!missing.empty()) return false;
-    std::string optional;
-    Resolve(xlib, "XSetIOErrorExitHandler", e.setIOErrorExitHandler, optional);
-    Resolve(randr, "XRRGetOutputPrimary", e.getOutputPrimary, optional);
-    return true;
+// The name of the first call missing, null when all are there.
+const char* ResolveAll(void* xcb, void* randr, XEntryPoints& e) {
+    const char* missing = nullptr;
+    Resolve(xcb, "xcb_connect_to_fd", e.connectToFd, missing);
+    Resolve(xcb, "xcb_disconnect", e.disconnect, missing);
+    Resolve(xcb, "xcb_connection_has_error", e.connectionHasError, missing);
+    Resolve(xcb, "xcb_get_file_descriptor", e.fileDescriptor, missing);
+    Resolve(xcb, "xcb_get_setup", e.getSetup, missing);
+    Resolve(xcb, "xcb_setup_roots_iterator", e.setupRootsIterator, missing);
+    Resolve(xcb, "xcb_screen_next", e.screenNext, missing);
+    Resolve(xcb, "xcb_get_extension_data", e.getExtensionData, missing);
+    Resolve(xcb, "xcb_request_check", e.requestCheck, missing);
+    Resolve(xcb, "xcb_discard_reply", e.discardReply, missing);
+    Resolve(xcb, "xcb_poll_for_event", e.pollForEvent, missing);
+    Resolve(xcb, "xcb_intern_atom", e.internAtom, missing);
+    Resolve(xcb, "xcb_intern_atom_reply", e.internAtomReply, missing);
+    Resolve(xcb, "xcb_get_property", e.getProperty, missing);
+    Resolve(xcb, "xcb_get_property_reply", e.getPropertyReply, missing);
+    Resolve(xcb, "xcb_get_property_value", e.getPropertyValue, missing);
+    Resolve(xcb, "xcb_get_property_value_length", e.getPropertyValueLength, missing);
+    Resolve(randr, "xcb_randr_id", e.randr, missing);
+    Resolve(randr, "xcb_randr_query_version", e.randrQueryVersion, missing);
+    Resolve(randr, "xcb_randr_query_version_reply", e.randrQueryVersionReply, missing);
+    Resolve(randr, "xcb_randr_get_screen_resources_current", e.getScreenResourcesCurrent, missing);
+    Resolve(randr, "xcb_randr_get_screen_resources_current_reply",
+            e.getScreenResourcesCurrentReply, missing);
+    Resolve(randr, "xcb_randr_get_screen_resources_current_outputs", e.screenResourcesOutputs,
+            missing);
+    Resolve(randr, "xcb_randr_get_screen_resources_current_outputs_length",
+            e.screenResourcesOutputsLength, missing);
+    Resolve(randr, "xcb_randr_get_output_info", e.getOutputInfo, missing);
+    Resolve(randr, "xcb_randr_get_output_info_reply", e.getOutputInfoReply, missing);
+    Resolve(randr, "xcb_randr_get_output_info_name", e.outputInfoName, missing);
+    Resolve(randr, "xcb_randr_get_output_info_name_length", e.outputInfoNameLength, missing);
+    Resolve(randr, "xcb_randr_get_output_primary", e.getOutputPrimary, missing);
+    Resolve(randr, "xcb_randr_get_output_primary_reply", e.getOutputPrimaryReply, missing);
+    Resolve(randr, "xcb_randr_get_crtc_gamma_size", e.getCrtcGammaSize, missing);
+    Resolve(randr, "xcb_randr_get_crtc_gamma_size_reply", e.getCrtcGammaSizeReply, missing);
+    Resolve(randr, "xcb_randr_get_crtc_gamma", e.getCrtcGamma, missing);
+    Resolve(randr, "xcb_randr_get_crtc_gamma_reply", e.getCrtcGammaReply, missing);
+    Resolve(randr, "xcb_randr_get_crtc_gamma_red", e.crtcGammaRed, missing);
+    Resolve(randr, "xcb_randr_get_crtc_gamma_green", e.crtcGammaGreen, missing);
+    Resolve(randr, "xcb_randr_get_crtc_gamma_blue", e.crtcGammaBlue, missing);
+    Resolve(randr, "xcb_randr_set_crtc_gamma_checked", e.setCrtcGammaChecked, missing);
+    Resolve(randr, "xcb_randr_get_output_property", e.getOutputProperty, missing);
+    Resolve(randr, "xcb_randr_get_output_property_reply", e.getOutputPropertyReply, missing);
+    Resolve(randr, "xcb_randr_get_output_property_data", e.outputPropertyData, missing);
+    Resolve(randr, "xcb_randr_select_input_checked", e.selectInputChecked, missing);
+    return missing;
+}
+
+void SetWhy(std::string* why, const char* first, const char* second) {
+    if (why == nullptr) return;
+    try {
+        *why = std::string(first) + second;
+    } catch (const std::bad_alloc&) {
+        why->clear();
+    }
 }
 
 }  // namespace
@@ -72,23 +96,22 @@ const XEntryPoints* LoadXEntryPoints(std::string* why) {
     if (l.loaded) return &l.entries;
 
     // A failed load is tried again next time: the libraries may be installed meanwhile.
-    void* xlib = dlopen(kXlibName, RTLD_NOW | RTLD_LOCAL);
-    if (xlib == nullptr) {
-        if (why != nullptr) *why = std::string(kXlibName) + " cannot be loaded";
+    void* xcb = dlopen(kXcbName, RTLD_NOW | RTLD_LOCAL);
+    if (xcb == nullptr) {
+        SetWhy(why, kXcbName, " cannot be loaded");
         return nullptr;
     }
     void* randr = dlopen(kRandrName, RTLD_NOW | RTLD_LOCAL);
     if (randr == nullptr) {
-        dlclose(xlib);
-        if (why != nullptr) *why = std::string(kRandrName) + " cannot be loaded";
+        dlclose(xcb);
+        SetWhy(why, kRandrName, " cannot be loaded");
         return nullptr;
     }
     XEntryPoints entries{};
-    std::string missing;
-    if (!ResolveAll(xlib, randr, entries, missing)) {
+    if (const char* missing = ResolveAll(xcb, randr, entries)) {
         dlclose(randr);
-        dlclose(xlib);
-        if (why != nullptr) *why = "the X libraries lack " + missing;
+        dlclose(xcb);
+        SetWhy(why, "the X libraries lack ", missing);
         return nullptr;
     }
     l.entries = entries;

@@ -1,55 +1,68 @@
-// The Xlib and RandR calls of the gamma server, resolved from libX11.so.6 and
-// libXrandr.so.2 at run time: the library links neither, so it loads and
-// works on a machine that has no X libraries at all.
+// The XCB and RandR calls of the X module, resolved from libxcb.so.1 and
+// libxcb-randr.so.0 at run time: the library links neither, so it loads
+// and works on a machine that has no X libraries at all. XCB rather than
+// Xlib: where an allocation fails, XCB fails the call (or leaves it waiting,
+// which the session's watchdog ends) while Xlib's own code crashes, asserts
+// or ends the process; and XCB hands each request's error to its caller,
+// so nothing process-wide (Xlib's error handlers, the host's) is touched.
 #pragma once
 
 #include <string>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
 
 namespace ambrel_platform {
 
-// Members are lower camel case: Xlib defines several of the upper-case names
-// (DefaultScreen, RootWindow, DisplayString) as macros.
 struct XEntryPoints {
-    decltype(&XOpenDisplay) openDisplay;
-    decltype(&XCloseDisplay) closeDisplay;
-    decltype(&XDisplayString) displayString;
-    decltype(&XDefaultScreen) defaultScreen;
-    decltype(&XRootWindow) rootWindow;
-    decltype(&XSync) sync;
-    decltype(&XSetErrorHandler) setErrorHandler;
-    decltype(&XSetIOErrorHandler) setIOErrorHandler;
-    // Null in a libX11 older than 1.7, which ends the process on a lost connection.
-    decltype(&XSetIOErrorExitHandler) setIOErrorExitHandler;
-    decltype(&XConnectionNumber) connectionNumber;
-    decltype(&XFlush) flush;
-    decltype(&XPending) pending;
-    decltype(&XNextEvent) nextEvent;
-    decltype(&XInternAtom) internAtom;
-    decltype(&XGetWindowProperty) getWindowProperty;
-    decltype(&XFree) freeData;
-    decltype(&XRRQueryExtension) queryRandr;
-    decltype(&XRRQueryVersion) queryRandrVersion;
-    decltype(&XRRGetScreenResourcesCurrent) getScreenResourcesCurrent;
-    decltype(&XRRFreeScreenResources) freeScreenResources;
-    decltype(&XRRGetOutputInfo) getOutputInfo;
-    decltype(&XRRFreeOutputInfo) freeOutputInfo;
-    decltype(&XRRGetCrtcGammaSize) getCrtcGammaSize;
-    decltype(&XRRAllocGamma) allocGamma;
-    decltype(&XRRSetCrtcGamma) setCrtcGamma;
-    decltype(&XRRFreeGamma) freeGamma;
-    decltype(&XRRGetCrtcGamma) getCrtcGamma;
-    decltype(&XRRGetOutputProperty) getOutputProperty;
-    decltype(&XRRSelectInput) selectInput;
-    // Null in a libXrandr older than 1.3, which knows no primary output.
-    decltype(&XRRGetOutputPrimary) getOutputPrimary;
+    decltype(&xcb_connect_to_fd) connectToFd;
+    decltype(&xcb_disconnect) disconnect;
+    decltype(&xcb_connection_has_error) connectionHasError;
+    decltype(&xcb_get_file_descriptor) fileDescriptor;
+    decltype(&xcb_get_setup) getSetup;
+    decltype(&xcb_setup_roots_iterator) setupRootsIterator;
+    decltype(&xcb_screen_next) screenNext;
+    decltype(&xcb_get_extension_data) getExtensionData;
+    decltype(&xcb_request_check) requestCheck;
+    decltype(&xcb_discard_reply) discardReply;
+    decltype(&xcb_poll_for_event) pollForEvent;
+    decltype(&xcb_intern_atom) internAtom;
+    decltype(&xcb_intern_atom_reply) internAtomReply;
+    decltype(&xcb_get_property) getProperty;
+    decltype(&xcb_get_property_reply) getPropertyReply;
+    decltype(&xcb_get_property_value) getPropertyValue;
+    decltype(&xcb_get_property_value_length) getPropertyValueLength;
+
+    xcb_extension_t* randr;  // libxcb-randr's xcb_randr_id
+    decltype(&xcb_randr_query_version) randrQueryVersion;
+    decltype(&xcb_randr_query_version_reply) randrQueryVersionReply;
+    decltype(&xcb_randr_get_screen_resources_current) getScreenResourcesCurrent;
+    decltype(&xcb_randr_get_screen_resources_current_reply) getScreenResourcesCurrentReply;
+    decltype(&xcb_randr_get_screen_resources_current_outputs) screenResourcesOutputs;
+    decltype(&xcb_randr_get_screen_resources_current_outputs_length) screenResourcesOutputsLength;
+    decltype(&xcb_randr_get_output_info) getOutputInfo;
+    decltype(&xcb_randr_get_output_info_reply) getOutputInfoReply;
+    decltype(&xcb_randr_get_output_info_name) outputInfoName;
+    decltype(&xcb_randr_get_output_info_name_length) outputInfoNameLength;
+    decltype(&xcb_randr_get_output_primary) getOutputPrimary;
+    decltype(&xcb_randr_get_output_primary_reply) getOutputPrimaryReply;
+    decltype(&xcb_randr_get_crtc_gamma_size) getCrtcGammaSize;
+    decltype(&xcb_randr_get_crtc_gamma_size_reply) getCrtcGammaSizeReply;
+    decltype(&xcb_randr_get_crtc_gamma) getCrtcGamma;
+    decltype(&xcb_randr_get_crtc_gamma_reply) getCrtcGammaReply;
+    decltype(&xcb_randr_get_crtc_gamma_red) crtcGammaRed;
+    decltype(&xcb_randr_get_crtc_gamma_green) crtcGammaGreen;
+    decltype(&xcb_randr_get_crtc_gamma_blue) crtcGammaBlue;
+    decltype(&xcb_randr_set_crtc_gamma_checked) setCrtcGammaChecked;
+    decltype(&xcb_randr_get_output_property) getOutputProperty;
+    decltype(&xcb_randr_get_output_property_reply) getOutputPropertyReply;
+    decltype(&xcb_randr_get_output_property_data) outputPropertyData;
+    decltype(&xcb_randr_select_input_checked) selectInputChecked;
 };
 
 // The entry points, or null with the reason in why (when given). Once both
-// libraries have loaded they stay loaded for the rest of the process: libX11
-// is not made to be unloaded under a host that may use it too.
+// libraries have loaded they stay loaded for the rest of the process: the
+// host may use them too.
 const XEntryPoints* LoadXEntryPoints(std::string* why);
 
 }  // namespace ambrel_platform

@@ -1,5 +1,7 @@
 #include "platform/posix/x11/icc_profile_property.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/posix/x11/entry_points.h"
@@ -9,44 +11,43 @@ namespace {
 
 constexpr char kIccProfileAtom[] = "_ICC_PROFILE";
 
+bool Usable(const XSession& session) { return session.connection() != nullptr && !session.lost(); }
+
 // Looked up without creating it: where the atom was never made, no window
-// or output can carry the property.
-Atom ExistingAtom(XSession& session, const char* name, bool* failed) {
+// or output can carry the property. False when the server did not say.
+bool ExistingAtom(XSession& session, xcb_atom_t* atom) {
+    const XEntryPoints& x = session.x();
+    xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    const Atom atom = session.x().internAtom(session.display(), name, True);
-    *failed = trap.Failed();
-    return atom;
+    xcb_generic_error_t* error = nullptr;
+    xcb_intern_atom_reply_t* reply = x.internAtomReply(
+        c, x.internAtom(c, 1, static_cast<uint16_t>(std::strlen(kIccProfileAtom)), kIccProfileAtom),
+        &error);
+    std::free(error);
+    *atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    const bool answered = reply != nullptr;
+    std::free(reply);
+    return !trap.Failed() && answered;
 }
 
-// Both reads ask for one item more than the bound, in 32-bit units as the
-// protocol counts, so a longer property shows without being fetched whole.
-long LengthAsked(size_t maxBytes) {
+// One 32-bit unit more than the bound, as the protocol counts lengths, so
+// that a longer property shows without being fetched whole.
+uint32_t LengthAsked(size_t maxBytes) {
     const size_t units = maxBytes / 4 + 1;
-    return units > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<long>(units);
+    return units > 0x3FFFFFFF ? 0x3FFFFFFF : static_cast<uint32_t>(units);
 }
 
-PropertyRead Take(XSession& session, int status, Atom type, int format, unsigned long items,
-                  unsigned long after, unsigned char* data, size_t maxBytes,
-                  std::vector<uint8_t>* bytes) {
-    PropertyRead result = PropertyRead::kRead;
-    if (status != Success) {
-        result = PropertyRead::kFailed;
-    } else if (type == None || format != 8) {
-        result = PropertyRead::kAbsent;
-    } else if (after != 0 || items > maxBytes) {
-        result = PropertyRead::kTooLarge;
-    } else if (data != nullptr) {
-        try {
-            bytes->assign(data, data + items);
-        } catch (const std::bad_alloc&) {
-            result = PropertyRead::kFailed;
-        }
+PropertyRead Take(uint32_t type, uint8_t format, uint32_t bytesAfter, const uint8_t* data,
+                  size_t length, size_t maxBytes, std::vector<uint8_t>* bytes) {
+    if (type == XCB_ATOM_NONE || format != 8) return PropertyRead::kAbsent;
+    if (bytesAfter != 0 || length > maxBytes) return PropertyRead::kTooLarge;
+    try {
+        bytes->assign(data, data + length);
+    } catch (const std::bad_alloc&) {
+        return PropertyRead::kFailed;
     }
-    if (data != nullptr) session.x().freeData(data);
-    return result;
+    return PropertyRead::kRead;
 }
-
-bool Usable(const XSession& session) { return session.display() != nullptr && !session.lost(); }
 
 }  // namespace
 
@@ -54,20 +55,24 @@ PropertyRead ReadOutputIccProfile(XSession& session, uint32_t output, size_t max
                                   std::vector<uint8_t>* bytes) {
     bytes->clear();
     if (!Usable(session)) return PropertyRead::kFailed;
-    bool failed = false;
-    const Atom atom = ExistingAtom(session, kIccProfileAtom, &failed);
-    if (failed) return PropertyRead::kFailed;
-    if (atom == None) return PropertyRead::kAbsent;
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (!ExistingAtom(session, &atom)) return PropertyRead::kFailed;
+    if (atom == XCB_ATOM_NONE) return PropertyRead::kAbsent;
+    const XEntryPoints& x = session.x();
+    xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status = session.x().getOutputProperty(session.display(), output, atom, 0,
-                                                     LengthAsked(maxBytes), False, False,
-                                                     AnyPropertyType, &type, &format, &items,
-                                                     &after, &data);
-    PropertyRead result = Take(session, status, type, format, items, after, data, maxBytes, bytes);
+    xcb_generic_error_t* error = nullptr;
+    xcb_randr_get_output_property_reply_t* reply = x.getOutputPropertyReply(
+        c, x.getOutputProperty(c, output, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, LengthAsked(maxBytes),
+                               0, 0),
+        &error);
+    std::free(error);
+    PropertyRead result = PropertyRead::kFailed;
+    if (reply != nullptr) {
+        result = Take(reply->type, reply->format, reply->bytes_after, x.outputPropertyData(reply),
+                      reply->num_items, maxBytes, bytes);
+        std::free(reply);
+    }
     if (trap.Failed()) result = PropertyRead::kFailed;
     if (result != PropertyRead::kRead) bytes->clear();
     return result;
@@ -76,21 +81,26 @@ PropertyRead ReadOutputIccProfile(XSession& session, uint32_t output, size_t max
 PropertyRead ReadRootIccProfile(XSession& session, size_t maxBytes, std::vector<uint8_t>* bytes) {
     bytes->clear();
     if (!Usable(session)) return PropertyRead::kFailed;
-    bool failed = false;
-    const Atom atom = ExistingAtom(session, kIccProfileAtom, &failed);
-    if (failed) return PropertyRead::kFailed;
-    if (atom == None) return PropertyRead::kAbsent;
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (!ExistingAtom(session, &atom)) return PropertyRead::kFailed;
+    if (atom == XCB_ATOM_NONE) return PropertyRead::kAbsent;
     const XEntryPoints& x = session.x();
-    Display* display = session.display();
+    xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status = x.getWindowProperty(display, x.rootWindow(display, x.defaultScreen(display)),
-                                           atom, 0, LengthAsked(maxBytes), False, AnyPropertyType,
-                                           &type, &format, &items, &after, &data);
-    PropertyRead result = Take(session, status, type, format, items, after, data, maxBytes, bytes);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = x.getPropertyReply(
+        c, x.getProperty(c, 0, session.root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         LengthAsked(maxBytes)),
+        &error);
+    std::free(error);
+    PropertyRead result = PropertyRead::kFailed;
+    if (reply != nullptr) {
+        const int length = x.getPropertyValueLength(reply);
+        result = Take(reply->type, reply->format, reply->bytes_after,
+                      static_cast<const uint8_t*>(x.getPropertyValue(reply)),
+                      length > 0 ? static_cast<size_t>(length) : 0, maxBytes, bytes);
+        std::free(reply);
+    }
     if (trap.Failed()) result = PropertyRead::kFailed;
     if (result != PropertyRead::kRead) bytes->clear();
     return result;

@@ -1,48 +1,67 @@
 #include "platform/posix/x11/outputs.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "platform/posix/x11/crtc_gamma.h"
 #include "platform/posix/x11/entry_points.h"
 
 namespace ambrel_platform {
-
 namespace {
 
+bool Usable(const XSession& session) { return session.connection() != nullptr && !session.lost(); }
+
+// Every output's information, asked for at once and read back in order.
 bool ReadOutputs(XSession& session, std::vector<RandrOutput>& outputs) {
     outputs.clear();
-    if (session.display() == nullptr || session.lost()) return false;
+    if (!Usable(session)) return false;
     const XEntryPoints& x = session.x();
-    Display* display = session.display();
+    xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    const Window root = x.rootWindow(display, x.defaultScreen(display));
-    XRRScreenResources* resources = x.getScreenResourcesCurrent(display, root);
+    xcb_generic_error_t* error = nullptr;
+    xcb_randr_get_screen_resources_current_reply_t* resources = x.getScreenResourcesCurrentReply(
+        c, x.getScreenResourcesCurrent(c, session.root()), &error);
+    std::free(error);
     if (resources == nullptr) return false;
+    const xcb_randr_output_t* ids = x.screenResourcesOutputs(resources);
+    const int count = x.screenResourcesOutputsLength(resources);
     bool complete = true;
+    std::vector<xcb_randr_get_output_info_cookie_t> asked;
     try {
-        for (int i = 0; i < resources->noutput && !session.lost(); ++i) {
-            XRROutputInfo* info = x.getOutputInfo(display, resources, resources->outputs[i]);
-            if (info == nullptr) {  // refused, or no memory for the answer
-                complete = false;
-                break;
-            }
-            RandrOutput output;
-            output.id = static_cast<uint32_t>(resources->outputs[i]);
-            output.connected = info->connection == RR_Connected;
-            output.crtc = static_cast<uint32_t>(info->crtc);
-            try {
-                output.name.assign(info->name, static_cast<size_t>(info->nameLen));
-            } catch (const std::bad_alloc&) {
-                x.freeOutputInfo(info);
-                throw;
-            }
-            x.freeOutputInfo(info);
-            outputs.push_back(output);
+        asked.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            asked.push_back(x.getOutputInfo(c, ids[i], resources->config_timestamp));
         }
+        outputs.reserve(asked.size());
     } catch (const std::bad_alloc&) {
         complete = false;
     }
-    x.freeScreenResources(resources);
+    for (size_t i = 0; i < asked.size(); ++i) {
+        if (!complete) {  // the answers still on their way are dropped as they come
+            x.discardReply(c, asked[i].sequence);
+            continue;
+        }
+        error = nullptr;
+        xcb_randr_get_output_info_reply_t* info = x.getOutputInfoReply(c, asked[i], &error);
+        std::free(error);
+        if (info == nullptr) {  // refused, or no memory for the answer
+            complete = false;
+            continue;
+        }
+        try {
+            RandrOutput output;
+            output.id = ids[i];
+            output.connected = info->connection == XCB_RANDR_CONNECTION_CONNECTED;
+            output.crtc = info->crtc;
+            output.name.assign(reinterpret_cast<const char*>(x.outputInfoName(info)),
+                               static_cast<size_t>(x.outputInfoNameLength(info)));
+            outputs.push_back(output);
+        } catch (const std::bad_alloc&) {
+            complete = false;
+        }
+        std::free(info);
+    }
+    std::free(resources);
     if (trap.Failed() || !complete) {
         outputs.clear();
         return false;
@@ -74,14 +93,18 @@ bool ListLitOutputs(XSession& session, std::vector<LitOutput>* outputs) {
         return false;
     }
     uint32_t primary = 0;
-    if (session.x().getOutputPrimary != nullptr) {
+    {
+        // A server of RandR 1.2 knows no primary output and refuses the question.
         XErrorTrap trap(session);
         const XEntryPoints& x = session.x();
-        Display* display = session.display();
-        primary = static_cast<uint32_t>(
-            x.getOutputPrimary(display, x.rootWindow(display, x.defaultScreen(display))));
-        if (trap.Failed()) primary = 0;
-        if (session.lost()) return false;
+        xcb_connection_t* c = session.connection();
+        xcb_generic_error_t* error = nullptr;
+        xcb_randr_get_output_primary_reply_t* reply =
+            x.getOutputPrimaryReply(c, x.getOutputPrimary(c, session.root()), &error);
+        std::free(error);
+        if (reply != nullptr) primary = reply->output;
+        std::free(reply);
+        if (trap.Failed()) return false;
     }
     try {
         for (const RandrOutput& o : all) {

@@ -1,51 +1,58 @@
 #include "platform/posix/x11/randr_events.h"
 
+#include <cstdlib>
+
 #include "platform/posix/x11/entry_points.h"
 
 namespace ambrel_platform {
 
 bool SelectOutputChanges(XSession& session) {
-    if (session.display() == nullptr || session.lost()) return false;
+    if (session.connection() == nullptr || session.lost()) return false;
     const XEntryPoints& x = session.x();
-    Display* display = session.display();
+    xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    x.selectInput(display, x.rootWindow(display, x.defaultScreen(display)),
-                  RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask |
-                      RROutputPropertyNotifyMask);
-    return !trap.Failed();
+    xcb_generic_error_t* error = x.requestCheck(
+        c, x.selectInputChecked(c, session.root(),
+                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                    XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY));
+    const bool refused = error != nullptr;
+    std::free(error);
+    return !trap.Failed() && !refused;
 }
 
 int ConnectionDescriptor(const XSession& session) {
-    if (session.display() == nullptr) return -1;
-    return session.x().connectionNumber(session.display());
+    if (session.connection() == nullptr) return -1;
+    return session.x().fileDescriptor(session.connection());
 }
 
 OutputChanges DrainOutputChanges(XSession& session) {
     OutputChanges changes;
-    if (session.display() == nullptr || session.lost()) {
+    if (session.connection() == nullptr || session.lost()) {
         changes.lost = true;
         return changes;
     }
     const XEntryPoints& x = session.x();
-    Display* display = session.display();
+    xcb_connection_t* c = session.connection();
     const int base = session.randrEventBase();
     XErrorTrap trap(session);
-    // XPending flushes and reads what the socket holds; it never waits for more.
-    while (!session.lost() && x.pending(display) > 0) {
-        XEvent event;
-        x.nextEvent(display, &event);
-        if (event.type == base + RRScreenChangeNotify) {
+    // Reads what the socket holds and never waits for more.
+    while (xcb_generic_event_t* event = x.pollForEvent(c)) {
+        const int type = event->response_type & 0x7F;  // the top bit marks a sent event
+        if (type == base + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
             changes.outputs = true;
-        } else if (event.type == base + RRNotify) {
-            const int subtype = reinterpret_cast<const XRRNotifyEvent&>(event).subtype;
-            if (subtype == RRNotify_OutputProperty) {
+        } else if (type == base + XCB_RANDR_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_randr_notify_event_t*>(event);
+            if (notify->subCode == XCB_RANDR_NOTIFY_OUTPUT_PROPERTY) {
                 changes.properties = true;
             } else {
                 changes.outputs = true;
             }
         }
+        std::free(event);
     }
-    changes.lost = session.lost();
+    changes.lost = trap.Failed();
     return changes;
 }
 

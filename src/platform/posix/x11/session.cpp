@@ -1,49 +1,19 @@
 #include "platform/posix/x11/session.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
-#include "platform/posix/x11/display_probe.h"
+#include "platform/posix/x11/display_socket.h"
 #include "platform/posix/x11/entry_points.h"
 
 namespace ambrel_platform {
 namespace {
 
-// The trap in force; Xlib's handlers are process-wide and take no user data.
-struct ActiveTrap {
-    Display* display = nullptr;
-    bool* lost = nullptr;
-    int errors = 0;
-    XErrorHandler hostErrorHandler = nullptr;
-    XIOErrorHandler hostIOErrorHandler = nullptr;
-};
-ActiveTrap activeTrap;
-
-// Errors of other connections (the host's own) go on to the host's handler.
-int OnXError(Display* display, XErrorEvent* event) {
-    if (display == activeTrap.display) {
-        ++activeTrap.errors;
-        return 0;
-    }
-    return activeTrap.hostErrorHandler != nullptr ? activeTrap.hostErrorHandler(display, event)
-                                                  : 0;
-}
-
-// Returning lets libX11 go on to the connection's exit handler below.
-int OnXIOError(Display* display) {
-    if (display == activeTrap.display) {
-        if (activeTrap.lost != nullptr) *activeTrap.lost = true;
-        return 0;
-    }
-    return activeTrap.hostIOErrorHandler != nullptr ? activeTrap.hostIOErrorHandler(display) : 0;
-}
-
-// Set on our connection only: a lost server marks the session instead of
-// ending the process, which is what libX11 does by default.
-void OnConnectionLost(Display* /*display*/, void* lost) { *static_cast<bool*>(lost) = true; }
-
-constexpr int kRandrMajor = 1;
-constexpr int kRandrMinor = 2;
+constexpr uint32_t kRandrMajor = 1;
+constexpr uint32_t kRandrMinor = 2;
 
 }  // namespace
 
@@ -64,70 +34,115 @@ bool XSession::Open(std::string* why) {
     failure_ = XOpenFailure::kNone;
     lost_ = false;
     try {
-        const char* name = std::getenv("DISPLAY");
-        if (name == nullptr || *name == '\0') {
-            return Fail(XOpenFailure::kNoDisplay, "DISPLAY is not set", why);
-        }
-        name_ = name;
-        std::string loadFailure;
-        x_ = LoadXEntryPoints(&loadFailure);
-        if (x_ == nullptr) return Fail(XOpenFailure::kNoLibraries, loadFailure, why);
-
-        switch (ProbeDisplay(name_, kXAnswerDeadline)) {
-        case DisplayProbe::kSilent:
-            failure_ = XOpenFailure::kNotAnswering;  // which the reason reads
-            return Fail(XOpenFailure::kNotAnswering, ConnectionLossReason(*this), why);
-        case DisplayProbe::kNoMemory:
-            return Fail(XOpenFailure::kNoMemory, "out of memory", why);
-        default:
-            break;  // answered, or left to Xlib, which fails at once where nothing listens
-        }
-        display_ = x_->openDisplay(name_.c_str());
-        if (display_ == nullptr) {
-            return Fail(XOpenFailure::kCannotOpen, "X display " + name_ + " cannot be opened", why);
-        }
-        if (x_->setIOErrorExitHandler != nullptr) {
-            x_->setIOErrorExitHandler(display_, OnConnectionLost, &lost_);
-        }
-        if (!watchdog_.Start(x_->connectionNumber(display_))) {
-            Close();
-            return Fail(XOpenFailure::kNoMemory, "no thread to bound the waits on X display " + name_, why);
-        }
-        bool randr = false;
-        bool failed = false;
-        {
-            XErrorTrap trap(*this);
-            int errorBase = 0, major = 0, minor = 0;
-            randr = x_->queryRandr(display_, &randrEventBase_, &errorBase) &&
-                    x_->queryRandrVersion(display_, &major, &minor) &&
-                    (major > kRandrMajor || (major == kRandrMajor && minor >= kRandrMinor));
-            failed = trap.Failed();
-        }
-        if (failed) {
-            const std::string reason = ConnectionLossReason(*this);
-            Close();
-            return Fail(silent() ? XOpenFailure::kNotAnswering : XOpenFailure::kBroken, reason, why);
-        }
-        if (!randr) {
-            Close();
-            return Fail(XOpenFailure::kNoRandr,
-                        "X display " + name_ + " has no RandR 1.2 (CRTC gamma)", why);
-        }
-        return true;
+        if (Connect(why)) return true;
     } catch (const std::bad_alloc&) {
-        Close();
+        Fail(XOpenFailure::kNoMemory, "out of memory", why);
+    }
+    Close();
+    return false;
+}
+
+bool XSession::Connect(std::string* why) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        return Fail(XOpenFailure::kNoDisplay, "DISPLAY is not set", why);
+    }
+    name_ = name;
+    std::string loadFailure;
+    x_ = LoadXEntryPoints(&loadFailure);
+    if (x_ == nullptr) return Fail(XOpenFailure::kNoLibraries, loadFailure, why);
+
+    const std::string cannotOpen = "X display " + name_ + " cannot be opened";
+    DisplayAddress address;
+    if (!ParseDisplayName(name_, &address)) return Fail(XOpenFailure::kCannotOpen, cannotOpen, why);
+    int fd = -1;
+    switch (ConnectDisplaySocket(address, std::chrono::steady_clock::now() + kXAnswerDeadline, &fd)) {
+    case DisplaySocket::kConnected:
+        break;
+    case DisplaySocket::kSilent:
+        failure_ = XOpenFailure::kNotAnswering;  // which the reason reads
+        return Fail(XOpenFailure::kNotAnswering, ConnectionLossReason(*this), why);
+    case DisplaySocket::kUnreached:
+        return Fail(XOpenFailure::kCannotOpen, cannotOpen, why);
+    case DisplaySocket::kNoMemory:
         return Fail(XOpenFailure::kNoMemory, "out of memory", why);
     }
+    if (!watchdog_.Start(fd)) {
+        ::close(fd);
+        return Fail(XOpenFailure::kNoMemory, "no thread to bound the waits on X display " + name_,
+                    why);
+    }
+    XAuthCookie cookie;
+    const bool withCookie = FindCookieFor(fd, address.display, &cookie);
+    xcb_auth_info_t auth = {};
+    if (withCookie) {
+        auth.namelen = static_cast<int>(cookie.name.size());
+        auth.name = &cookie.name[0];
+        auth.datalen = static_cast<int>(cookie.data.size());
+        auth.data = &cookie.data[0];
+    }
+    // The setup exchange waits for the server: under the watchdog. XCB owns
+    // the socket from here, and reports any failure as a broken connection.
+    watchdog_.Arm();
+    connection_ = x_->connectToFd(fd, withCookie ? &auth : nullptr);
+    watchdog_.Disarm();
+    if (x_->connectionHasError(connection_) != 0) {
+        const bool silent = watchdog_.fired();
+        x_->disconnect(connection_);
+        connection_ = nullptr;
+        if (silent) {
+            failure_ = XOpenFailure::kNotAnswering;
+            return Fail(XOpenFailure::kNotAnswering, ConnectionLossReason(*this), why);
+        }
+        return Fail(XOpenFailure::kCannotOpen, cannotOpen, why);
+    }
+
+    const xcb_setup_t* setup = x_->getSetup(connection_);
+    xcb_screen_iterator_t screens = x_->setupRootsIterator(setup);
+    for (int i = 0; i < address.screen && screens.rem > 0; ++i) x_->screenNext(&screens);
+    if (screens.rem <= 0) {
+        return Fail(XOpenFailure::kCannotOpen, "X display " + name_ + " has no such screen", why);
+    }
+    root_ = screens.data->root;
+
+    bool randr = false;
+    bool failed = false;
+    {
+        XErrorTrap trap(*this);
+        const xcb_query_extension_reply_t* extension =
+            x_->getExtensionData(connection_, x_->randr);
+        if (extension != nullptr && extension->present) {
+            randrEventBase_ = extension->first_event;
+            xcb_generic_error_t* error = nullptr;
+            xcb_randr_query_version_reply_t* version = x_->randrQueryVersionReply(
+                connection_, x_->randrQueryVersion(connection_, kRandrMajor, 3), &error);
+            std::free(error);
+            if (version != nullptr) {
+                randr = version->major_version > kRandrMajor ||
+                        (version->major_version == kRandrMajor &&
+                         version->minor_version >= kRandrMinor);
+                std::free(version);
+            }
+        }
+        failed = trap.Failed();
+    }
+    if (failed) {
+        return Fail(silent() ? XOpenFailure::kNotAnswering : XOpenFailure::kBroken,
+                    ConnectionLossReason(*this), why);
+    }
+    if (!randr) {
+        return Fail(XOpenFailure::kNoRandr, "X display " + name_ + " has no RandR 1.2 (CRTC gamma)",
+                    why);
+    }
+    return true;
 }
 
 void XSession::Close() {
-    if (display_ != nullptr) {
-        // XCloseDisplay waits for the server too; the trap bounds that wait.
-        XErrorTrap trap(*this);
-        x_->closeDisplay(display_);
-        display_ = nullptr;
-    }
-    // After the close: the watchdog's own descriptor keeps the socket until here.
+    // No wait: XCB shuts the socket and frees what it holds.
+    if (connection_ != nullptr) x_->disconnect(connection_);
+    connection_ = nullptr;
+    root_ = 0;
+    // After the disconnect: the watchdog's own descriptor keeps the socket until here.
     watchdog_.Stop();
 }
 
@@ -138,33 +153,19 @@ std::string ConnectionLossReason(const XSession& session) {
     return "X display " + session.name() + " broke off the connection";
 }
 
-XErrorTrap::XErrorTrap(XSession& session) : session_(session) {
-    activeTrap.display = session.display_;
-    activeTrap.lost = &session.lost_;
-    activeTrap.errors = 0;
-    activeTrap.hostErrorHandler = session.x_->setErrorHandler(OnXError);
-    activeTrap.hostIOErrorHandler = session.x_->setIOErrorHandler(OnXIOError);
-    session.watchdog_.Arm();
-}
+XErrorTrap::XErrorTrap(XSession& session) : session_(session) { session.watchdog_.Arm(); }
 
 XErrorTrap::~XErrorTrap() {
-    // Errors still under way arrive while our handler is in place; with no
-    // request unanswered (Failed has just waited, say) there is nothing to wait for.
-    Display* display = session_.display_;
-    if (display != nullptr && !session_.lost_ &&
-        NextRequest(display) - 1 != LastKnownRequestProcessed(display)) {
-        session_.x_->sync(display, False);
-    }
     session_.watchdog_.Disarm();
-    session_.x_->setErrorHandler(activeTrap.hostErrorHandler);
-    session_.x_->setIOErrorHandler(activeTrap.hostIOErrorHandler);
-    activeTrap = ActiveTrap();
+    Failed();
 }
 
 bool XErrorTrap::Failed() {
-    if (session_.lost_) return true;
-    session_.x_->sync(session_.display_, False);
-    return activeTrap.errors != 0 || session_.lost_;
+    if (session_.connection_ != nullptr && !session_.lost_ &&
+        session_.x_->connectionHasError(session_.connection_) != 0) {
+        session_.lost_ = true;
+    }
+    return session_.lost_ || session_.connection_ == nullptr;
 }
 
 }  // namespace ambrel_platform

@@ -1,18 +1,18 @@
-// One connection to the X display that DISPLAY names, and the error trap
-// every call on it runs under. Nothing here waits on the server without a
-// bound: the connection is opened only once the server has answered a
-// connection setup of our own within the deadline, and every later wait is
-// cut off by the session's watchdog, which breaks the connection (the call
-// fails, the process goes on). X errors on the connection are caught while
-// a trap is set and never reach the host's handlers, whose own displays
-// keep their handlers as they were.
+// One connection to the X display that DISPLAY names, and the scope every
+// call on it runs in. Nothing here waits on the server without a bound:
+// the socket is connected by a deadline, and every wait after that (the
+// connection setup included) is cut off by the session's watchdog, which
+// breaks the connection (the call fails, the process goes on). The
+// connection is XCB's: X errors come back to the request that caused them,
+// and nothing process-wide that the host owns (Xlib's handlers) is touched.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/posix/x11/answer_watchdog.h"
 
-struct _XDisplay;  // Xlib's Display, kept out of this header for its macros
+struct xcb_connection_t;  // XCB's own, kept out of this header
 
 namespace ambrel_platform {
 
@@ -22,7 +22,7 @@ struct XEntryPoints;
 enum class XOpenFailure {
     kNone,
     kNoDisplay,     // "DISPLAY is not set"
-    kNoLibraries,   // libX11 or libXrandr missing, or lacking a call
+    kNoLibraries,   // libxcb or libxcb-randr missing, or lacking a call
     kNotAnswering,  // "the display did not answer"
     kCannotOpen,    // nothing listens there, or the server refused us
     kNoRandr,       // no RandR 1.2, so no CRTC gamma
@@ -31,7 +31,7 @@ enum class XOpenFailure {
 };
 
 // The reason Open gives for a display that did not answer in time; the same
-// words end ConnectionLossReason for one that stopped answering later.
+// words begin ConnectionLossReason for one that stopped answering later.
 inline constexpr char kDisplayDidNotAnswer[] = "the display did not answer";
 
 class XSession {
@@ -41,15 +41,17 @@ public:
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
-    // Loads the X libraries, checks that the server answers within
-    // kXAnswerDeadline, opens the display and checks for RandR 1.2 or later
-    // (CRTC gamma); false with the reason in why (when given).
+    // Loads the X libraries, connects to the display with every wait
+    // bounded by kXAnswerDeadline and checks for RandR 1.2 or later (CRTC
+    // gamma); false with the reason in why (when given).
     bool Open(std::string* why);
     // Closes the connection (the destructor does too); Open may follow.
     void Close();
 
-    _XDisplay* display() const { return display_; }
+    xcb_connection_t* connection() const { return connection_; }
     const XEntryPoints& x() const { return *x_; }
+    // The default screen's root window.
+    uint32_t root() const { return root_; }
     // The display's name as DISPLAY gives it, e.g. ":0".
     const std::string& name() const { return name_; }
     XOpenFailure failure() const { return failure_; }
@@ -63,9 +65,11 @@ public:
 private:
     friend class XErrorTrap;
     bool Fail(XOpenFailure failure, const std::string& reason, std::string* why);
+    bool Connect(std::string* why);
 
     const XEntryPoints* x_ = nullptr;
-    _XDisplay* display_ = nullptr;
+    xcb_connection_t* connection_ = nullptr;
+    uint32_t root_ = 0;
     std::string name_;
     XOpenFailure failure_ = XOpenFailure::kNone;
     bool lost_ = false;
@@ -77,10 +81,9 @@ private:
 // answer (X display :0)" when the deadline cut it, else that it broke off.
 std::string ConnectionLossReason(const XSession& session);
 
-// Catches every X error and I/O error of the session's connection for its
-// scope, and bounds each wait on the server inside it by kXAnswerDeadline
-// from the scope's start; the host's handlers are back when it ends. One
-// trap at a time: the host calls from one thread.
+// The scope of one call on the session: each wait on the server inside it
+// is bounded by kXAnswerDeadline from the scope's start, and a connection
+// that breaks meanwhile marks the session lost.
 class XErrorTrap {
 public:
     explicit XErrorTrap(XSession& session);
@@ -88,8 +91,7 @@ public:
     XErrorTrap(const XErrorTrap&) = delete;
     XErrorTrap& operator=(const XErrorTrap&) = delete;
 
-    // Waits for the server to answer what was sent so far; true when any
-    // request of this scope failed or the connection broke.
+    // True when the connection broke (the session is marked lost).
     bool Failed();
 
 private:

@@ -62,7 +62,7 @@ bool FindXAuthCookie(uint16_t family, const std::string& address, int display,
         Reader reader(bytes);
         uint16_t entryFamily = 0;
         std::string entryAddress, entryNumber, name, data;
-        // Matched as Xlib matches: a wild entry fits every address, an
+        // Matched as libXau matches: a wild entry fits every address, an
         // entry without a number every display.
         while (reader.Number(&entryFamily) && reader.Counted(&entryAddress) &&
                reader.Counted(&entryNumber) && reader.Counted(&name) && reader.Counted(&data)) {

@@ -1,7 +1,6 @@
-// The cookie Xlib would present to a display, from the X authority file
-// ($XAUTHORITY, else ~/.Xauthority), so that our own connection check is
-// let in like Xlib's connection after it and leaves no rejection in the
-// server's log.
+// The cookie libxcb's own connect would present to a display, from the X
+// authority file ($XAUTHORITY, else ~/.Xauthority): the module connects its
+// socket itself, so it finds the cookie itself.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/posix/x11/display_probe.h"
+#include "platform/posix/x11/display_socket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,7 +17,6 @@
 #include <cstring>
 #include <new>
 #include <thread>
-#include <vector>
 
 #include "platform/posix/x11/xauthority.h"
 
@@ -29,14 +28,8 @@ using Clock = std::chrono::steady_clock;
 constexpr char kSocketBase[] = "/tmp/.X11-unix/X";
 constexpr int kTcpPortBase = 6000;
 
-struct Address {
-    std::string protocol;  // before a '/', empty when none is given
-    std::string host;
-    int display = 0;
-};
-
 // [protocol/]host:display[.screen], read the way libxcb reads it.
-bool Parse(const std::string& name, Address* address) {
+bool Parse(const std::string& name, DisplayAddress* address) {
     std::string rest = name;
     const size_t slash = rest.rfind('/');
     if (slash != std::string::npos) {
@@ -53,8 +46,10 @@ bool Parse(const std::string& name, Address* address) {
     if (end == number || errno != 0 || display < 0 || display > 65535 - kTcpPortBase) return false;
     if (*end == '.') {
         const char* screen = end + 1;
-        std::strtol(screen, &end, 10);
-        if (end == screen) return false;
+        errno = 0;
+        const long number = std::strtol(screen, &end, 10);
+        if (end == screen || errno != 0 || number < 0 || number > 255) return false;
+        address->screen = static_cast<int>(number);
     }
     if (*end != '\0') return false;
     address->display = static_cast<int>(display);
@@ -121,7 +116,7 @@ Connected ConnectUnix(const std::string& path, bool abstract, Clock::time_point 
 
 // Name resolution has its own bounds; only the connect and the answer
 // are held to the deadline here.
-Connected ConnectTcp(const Address& address, Clock::time_point deadline, Socket* s) {
+Connected ConnectTcp(const DisplayAddress& address, Clock::time_point deadline, Socket* s) {
     const std::string& p = address.protocol;
     if (!p.empty() && p != "tcp" && p != "inet" && p != "inet6") return Connected::kNo;
     std::string host = address.host.empty() ? "localhost" : address.host;
@@ -149,7 +144,7 @@ Connected ConnectTcp(const Address& address, Clock::time_point deadline, Socket*
 }
 
 // The family and address the authority file files this connection under,
-// as Xlib picks them: the host name for local and loopback connections.
+// as libxcb picks them: the host name for local and loopback connections.
 bool AuthAddress(int fd, uint16_t* family, std::string* address) {
     sockaddr_storage peer = {};
     socklen_t length = sizeof peer;
@@ -185,90 +180,21 @@ bool AuthAddress(int fd, uint16_t* family, std::string* address) {
     return true;
 }
 
-void Pad(std::vector<uint8_t>& bytes) {
-    while (bytes.size() % 4 != 0) bytes.push_back(0);
-}
-
-void Append16(std::vector<uint8_t>& bytes, size_t value) {
-    bytes.push_back(static_cast<uint8_t>(value & 0xFF));  // least significant byte first
-    bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-std::vector<uint8_t> SetupRequest(int fd, int display) {
-    XAuthCookie cookie;
-    uint16_t family = 0;
-    std::string address;
-    if (!AuthAddress(fd, &family, &address) || !FindXAuthCookie(family, address, display, &cookie)) {
-        cookie = XAuthCookie();
-    }
-    std::vector<uint8_t> bytes = {'l', 0};
-    Append16(bytes, 11);  // protocol 11.0
-    Append16(bytes, 0);
-    Append16(bytes, cookie.name.size());
-    Append16(bytes, cookie.data.size());
-    Append16(bytes, 0);
-    bytes.insert(bytes.end(), cookie.name.begin(), cookie.name.end());
-    Pad(bytes);
-    bytes.insert(bytes.end(), cookie.data.begin(), cookie.data.end());
-    Pad(bytes);
-    return bytes;
-}
-
-enum class Exchange { kAnswered, kSilent };
-
-// Sends the setup and reads its whole answer: an 8-byte head whose last
-// two bytes count the 4-byte units that follow.
-Exchange AwaitAnswer(int fd, int display, Clock::time_point deadline) {
-    const std::vector<uint8_t> request = SetupRequest(fd, display);
-    size_t sent = 0;
-    while (sent < request.size()) {
-        const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return Exchange::kAnswered;  // broken: Xlib sees it too
-        pollfd p = {fd, POLLOUT, 0};
-        if (::poll(&p, 1, Remaining(deadline)) == 0) return Exchange::kSilent;
-    }
-    uint8_t head[8];
-    size_t have = 0;
-    size_t want = sizeof head;
-    size_t total = 0;
-    uint8_t sink[4096];
-    while (total < want) {
-        pollfd p = {fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, Remaining(deadline));
-        if (ready == 0) return Exchange::kSilent;
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return Exchange::kAnswered;
-        }
-        uint8_t* into = have < sizeof head ? head + have : sink;
-        const size_t room = have < sizeof head ? sizeof head - have : std::min(sizeof sink, want - total);
-        const ssize_t n = ::recv(fd, into, room, 0);
-        if (n == 0) return Exchange::kAnswered;  // closed at once: Xlib fails at once too
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return Exchange::kAnswered;
-        }
-        total += static_cast<size_t>(n);
-        if (have < sizeof head) {
-            have += static_cast<size_t>(n);
-            if (have == sizeof head) want = sizeof head + 4u * (head[6] | (head[7] << 8));
-        }
-    }
-    return Exchange::kAnswered;
-}
-
 }  // namespace
 
-DisplayProbe ProbeDisplay(const std::string& display, std::chrono::milliseconds within) {
-    const Clock::time_point deadline = Clock::now() + within;
+bool ParseDisplayName(const std::string& name, DisplayAddress* address) {
     try {
-        Address address;
-        if (!Parse(display, &address)) return DisplayProbe::kUnknownForm;
+        *address = DisplayAddress();
+        return Parse(name, address);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+DisplaySocket ConnectDisplaySocket(const DisplayAddress& address,
+                                   std::chrono::steady_clock::time_point deadline, int* fd) {
+    *fd = -1;
+    try {
         Socket s;
         Connected connected = Connected::kNo;
         const bool local = (address.protocol.empty() || address.protocol == "unix") &&
@@ -283,13 +209,24 @@ DisplayProbe ProbeDisplay(const std::string& display, std::chrono::milliseconds 
         } else {
             connected = ConnectTcp(address, deadline, &s);
         }
-        if (connected == Connected::kSilent) return DisplayProbe::kSilent;
-        if (connected == Connected::kNo) return DisplayProbe::kUnreached;
-        return AwaitAnswer(s.fd, address.display, deadline) == Exchange::kSilent
-                   ? DisplayProbe::kSilent
-                   : DisplayProbe::kAnswered;
+        if (connected == Connected::kSilent) return DisplaySocket::kSilent;
+        if (connected == Connected::kNo) return DisplaySocket::kUnreached;
+        *fd = s.fd;
+        s.fd = -1;
+        return DisplaySocket::kConnected;
     } catch (const std::bad_alloc&) {
-        return DisplayProbe::kNoMemory;
+        return DisplaySocket::kNoMemory;
+    }
+}
+
+bool FindCookieFor(int fd, int display, XAuthCookie* cookie) {
+    uint16_t family = 0;
+    std::string address;
+    try {
+        return AuthAddress(fd, &family, &address) &&
+               FindXAuthCookie(family, address, display, cookie);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 

@@ -1,0 +1,293 @@
+// The driver interface over GDI: LookupDisplay reports the adapters attached
+// to the desktop in enumeration order and gives device type 2 and an
+// identifier to the one whose monitor the profile search takes the panel's
+// identifiers from (else to the primary adapter); the settings calls answer
+// for that identifier only, and the read only while the adapter's gamma ramp
+// can be read; WriteGammaRamp sets the ramp on the adapter's device context
+// and reads it back, because Windows may accept a ramp it does not apply.
+#include "platform/windows/gdi_gamma_server.h"
+
+#include <atomic>
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/driver_com_interface.h"
+#include "platform/windows/gdi_calls.h"
+
+namespace ambrel_platform {
+namespace {
+
+constexpr int32_t kWantedDeviceType = 2;
+constexpr int32_t kOtherAdapterType = 1;
+constexpr int32_t kStatusDone = 0;
+constexpr int32_t kStatusRefused = 1;
+// Enumeration stops here at the latest, should a system never answer FALSE.
+constexpr DWORD kMostDevices = 64;
+// The profile search takes its identifiers from fixed positions of the
+// device IDs: an ID shorter than these gives none.
+constexpr size_t kAdapterIdChars = 12;
+constexpr size_t kMonitorIdChars = 15;
+
+std::atomic<long> liveServers{0};
+
+// The preset level each adapter was last given, for the life of the process:
+// the one piece of driver state that outlasts a send.
+struct KeptLevels {
+    std::mutex lock;
+    std::map<std::wstring, float> levels;
+};
+
+KeptLevels& Levels() {
+    static KeptLevels kept;
+    return kept;
+}
+
+struct Adapter {
+    std::wstring deviceName;
+    DWORD flags = 0;
+    bool givesPanelIds = false;
+};
+
+// One entry of the enumeration, terminated in case the system did not.
+bool Enumerate(const GdiCalls& gdi, const WCHAR* parent, DWORD index, DISPLAY_DEVICEW& device) {
+    std::memset(&device, 0, sizeof device);
+    device.cb = sizeof device;
+    if (!gdi.enumDisplayDevices(parent, index, &device, 0)) return false;
+    device.DeviceName[31] = L'\0';
+    device.DeviceID[127] = L'\0';
+    return true;
+}
+
+// Every adapter in enumeration order; the first one with an active,
+// non-mirroring monitor is the one the profile search takes the panel's
+// identifiers from, when both IDs are long enough to give them.
+std::vector<Adapter> ListAdapters(const GdiCalls& gdi) {
+    std::vector<Adapter> adapters;
+    bool panelFound = false;
+    DISPLAY_DEVICEW adapter;
+    for (DWORD a = 0; a < kMostDevices && Enumerate(gdi, nullptr, a, adapter); ++a) {
+        Adapter entry;
+        entry.deviceName = adapter.DeviceName;
+        entry.flags = adapter.StateFlags;
+        DISPLAY_DEVICEW monitor;
+        for (DWORD m = 0; !panelFound && m < kMostDevices &&
+                          Enumerate(gdi, adapter.DeviceName, m, monitor);
+             ++m) {
+            if ((monitor.StateFlags & DISPLAY_DEVICE_ACTIVE) == 0 ||
+                (monitor.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER) != 0) {
+                continue;
+            }
+            panelFound = true;
+            entry.givesPanelIds = std::wcslen(monitor.DeviceID) >= kMonitorIdChars &&
+                                  std::wcslen(adapter.DeviceID) >= kAdapterIdChars;
+        }
+        adapters.push_back(entry);
+    }
+    return adapters;
+}
+
+// A device context for one adapter, deleted with the scope.
+class AdapterDc {
+public:
+    AdapterDc(const GdiCalls& gdi, const std::wstring& deviceName)
+        : gdi_(gdi), dc_(gdi.createDc(deviceName.c_str(), nullptr, nullptr, nullptr)) {}
+    ~AdapterDc() {
+        if (dc_ != nullptr) gdi_.deleteDc(dc_);
+    }
+    AdapterDc(const AdapterDc&) = delete;
+    AdapterDc& operator=(const AdapterDc&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    const GdiCalls& gdi_;
+    HDC dc_;
+};
+
+#define AMBREL_UNUSED_SLOT(n) \
+    HRESULT STDMETHODCALLTYPE Unused##n() override { return E_NOTIMPL; }
+
+class GdiGammaServer final : public DriverInterface {
+public:
+    GdiGammaServer() : gdi_(ActiveGdiCalls()) { ++liveServers; }
+
+    void Connect() {
+        const std::vector<Adapter> all = ListAdapters(gdi_);
+        int panel = -1;
+        int primary = -1;
+        for (const Adapter& adapter : all) {
+            if ((adapter.flags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) == 0) continue;
+            const int at = static_cast<int>(attached_.size());
+            if (adapter.givesPanelIds) panel = at;
+            if (primary < 0 && (adapter.flags & DISPLAY_DEVICE_PRIMARY_DEVICE) != 0) primary = at;
+            attached_.push_back(adapter.deviceName);
+        }
+        target_ = panel >= 0 ? panel : primary;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_DriverInterface)) {
+            *object = static_cast<DriverInterface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    // The device name is not examined: the adapters are listed by index.
+    HRESULT STDMETHODCALLTYPE LookupDisplay(BSTR /*deviceName*/, int32_t index,
+                                            int32_t* displayId, int32_t* deviceType) override {
+        if (displayId == nullptr || deviceType == nullptr) return E_POINTER;
+        if (index < 0 || static_cast<size_t>(index) >= attached_.size()) return E_INVALIDARG;
+        if (index == target_) {
+            handedOut_ = IdentifierOf(index);
+            *displayId = handedOut_;
+            *deviceType = kWantedDeviceType;
+        } else {
+            *displayId = 0;
+            *deviceType = kOtherAdapterType;
+        }
+        return S_OK;
+    }
+
+    // A refused ramp, and one that reads back with other high bytes than
+    // were sent, fail: Windows keeps what bits it keeps below them.
+    HRESULT STDMETHODCALLTYPE WriteGammaRamp(int32_t displayId, int32_t byteCount, BYTE* ramp,
+                                             int32_t* status) override {
+        if (status == nullptr) return E_POINTER;
+        *status = kStatusRefused;
+        if (!Known(displayId) || byteCount != kDriverRampBytes || ramp == nullptr) {
+            return E_INVALIDARG;
+        }
+        WORD sent[3][256];
+        static_assert(sizeof sent == kDriverRampBytes, "three planes of 256 entries");
+        std::memcpy(sent, ramp, sizeof sent);
+        const AdapterDc dc(gdi_, TargetName());
+        if (dc.get() == nullptr || !gdi_.setDeviceGammaRamp(dc.get(), sent)) return E_FAIL;
+        WORD applied[3][256];
+        if (!gdi_.getDeviceGammaRamp(dc.get(), applied)) return E_FAIL;
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < 256; ++i) {
+                if ((applied[c][i] & 0xFF00) != (sent[c][i] & 0xFF00)) return E_FAIL;
+            }
+        }
+        *status = kStatusDone;
+        return S_OK;
+    }
+
+    // Fills in the level the adapter was last given, while its ramp can be
+    // read; the rest of the block goes back as it came.
+    HRESULT STDMETHODCALLTYPE ReadSettingsBlock(const GUID* blockId, int32_t size, BYTE* block,
+                                                int32_t* status) override {
+        return Settings(blockId, size, block, status, false);
+    }
+
+    HRESULT STDMETHODCALLTYPE WriteSettingsBlock(const GUID* blockId, int32_t size, BYTE* block,
+                                                 int32_t* status) override {
+        return Settings(blockId, size, block, status, true);
+    }
+
+    AMBREL_UNUSED_SLOT(04) AMBREL_UNUSED_SLOT(05) AMBREL_UNUSED_SLOT(06)
+    AMBREL_UNUSED_SLOT(07) AMBREL_UNUSED_SLOT(08) AMBREL_UNUSED_SLOT(09)
+    AMBREL_UNUSED_SLOT(10) AMBREL_UNUSED_SLOT(11) AMBREL_UNUSED_SLOT(12)
+    AMBREL_UNUSED_SLOT(13) AMBREL_UNUSED_SLOT(14) AMBREL_UNUSED_SLOT(15)
+    AMBREL_UNUSED_SLOT(16) AMBREL_UNUSED_SLOT(17) AMBREL_UNUSED_SLOT(18)
+    AMBREL_UNUSED_SLOT(19) AMBREL_UNUSED_SLOT(20) AMBREL_UNUSED_SLOT(21)
+    AMBREL_UNUSED_SLOT(22) AMBREL_UNUSED_SLOT(23) AMBREL_UNUSED_SLOT(24)
+    AMBREL_UNUSED_SLOT(25) AMBREL_UNUSED_SLOT(27) AMBREL_UNUSED_SLOT(28)
+    AMBREL_UNUSED_SLOT(29) AMBREL_UNUSED_SLOT(30) AMBREL_UNUSED_SLOT(31)
+    AMBREL_UNUSED_SLOT(32) AMBREL_UNUSED_SLOT(33) AMBREL_UNUSED_SLOT(34)
+    AMBREL_UNUSED_SLOT(35) AMBREL_UNUSED_SLOT(36) AMBREL_UNUSED_SLOT(37)
+    AMBREL_UNUSED_SLOT(38) AMBREL_UNUSED_SLOT(39) AMBREL_UNUSED_SLOT(40)
+    AMBREL_UNUSED_SLOT(41) AMBREL_UNUSED_SLOT(42)
+
+private:
+    ~GdiGammaServer() { --liveServers; }
+
+    // Never 0, which the lookup writes for the other adapters.
+    static int32_t IdentifierOf(int index) { return index + 1; }
+
+    bool Known(int32_t displayId) const { return handedOut_ != 0 && displayId == handedOut_; }
+    const std::wstring& TargetName() const { return attached_[static_cast<size_t>(target_)]; }
+
+    HRESULT Settings(const GUID* blockId, int32_t size, BYTE* block, int32_t* status, bool write) {
+        if (status == nullptr) return E_POINTER;
+        *status = kStatusRefused;
+        if (blockId == nullptr || !IsEqualGUID(*blockId, kDriverSettingsBlockId) ||
+            size != kDriverSettingsBlockSize || block == nullptr) {
+            return E_INVALIDARG;
+        }
+        int32_t displayId = 0;
+        std::memcpy(&displayId, block + kSettingsDisplayIdAt, sizeof displayId);
+        if (!Known(displayId)) return S_OK;
+        if (!write) {
+            // No usable display (Wine's null driver, a remote session without
+            // gamma): the read fails, so nothing is sent.
+            WORD current[3][256];
+            const AdapterDc dc(gdi_, TargetName());
+            if (dc.get() == nullptr || !gdi_.getDeviceGammaRamp(dc.get(), current)) return E_FAIL;
+        }
+        try {
+            KeptLevels& kept = Levels();
+            std::lock_guard<std::mutex> guard(kept.lock);
+            if (write) {
+                float level = 0.0f;
+                std::memcpy(&level, block + kSettingsLevelAt, sizeof level);
+                kept.levels[TargetName()] = level;
+            } else {
+                const auto found = kept.levels.find(TargetName());
+                const float level = found != kept.levels.end() ? found->second : 0.0f;
+                std::memcpy(block + kSettingsLevelAt, &level, sizeof level);
+            }
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        *status = kStatusDone;
+        return S_OK;
+    }
+
+    std::atomic<ULONG> references_{1};
+    const GdiCalls& gdi_;
+    std::vector<std::wstring> attached_;  // device names of the adapters on the desktop
+    int target_ = -1;
+    int32_t handedOut_ = 0;
+};
+
+#undef AMBREL_UNUSED_SLOT
+
+}  // namespace
+
+HRESULT CreateGdiGammaServer(REFIID riid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    try {
+        GdiGammaServer* server = new GdiGammaServer();
+        try {
+            server->Connect();
+        } catch (const std::bad_alloc&) {
+            server->Release();
+            return E_OUTOFMEMORY;
+        }
+        const HRESULT result = server->QueryInterface(riid, object);
+        server->Release();
+        return result;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+long LiveGdiGammaServerCount() { return liveServers.load(); }
+
+}  // namespace ambrel_platform

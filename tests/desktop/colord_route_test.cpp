@@ -1,0 +1,306 @@
+// ambrel set, reset and outputs through colord on the desktop session, as a
+// GNOME user runs them: the reading profile goes to colord, mutter puts its
+// 'vcgt' on the CRTC, and the test reads the CRTC back over its own X
+// connection. The ramp expected there is the one the RandR route writes for
+// the same output and temperature (whose own tests check it against a ramp
+// worked out independently), fitted by mutter: within 2 per entry.
+#include "desktop/desktop_fixture.h"
+#include "x11/x11_fixture.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <systemd/sd-bus.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/tool_runner.h"
+#include "platform/posix/colord/colord_client.h"
+#include "support/icc_writer.h"
+
+namespace ambrel_desktop_test {
+namespace {
+
+using ambrel_cli_test::RunTool;
+using ambrel_cli_test::ToolRun;
+using ambrel_platform::ColordClient;
+using ambrel_platform::ColordLookup;
+using ambrel_x11_test::Gamma;
+using ambrel_x11_test::TestDisplay;
+
+constexpr char kDevicePath[] = "/org/freedesktop/ColorManager/devices/xrandr_DUMMY0";
+// mutter samples the 'vcgt' curve and rounds; the tool's check allows 2 too.
+constexpr int kTolerance = 2;
+
+int WorstDifference(const Gamma& a, const Gamma& b) {
+    int worst = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (a.plane[c].size() != b.plane[c].size()) return 65536;
+        for (size_t i = 0; i < a.plane[c].size(); ++i) {
+            worst = std::max(worst, std::abs(int(a.plane[c][i]) - int(b.plane[c][i])));
+        }
+    }
+    return worst;
+}
+
+// A user's own calibrated profile of the panel, from a profiling tool: a
+// Display P3 panel (D65) with a warm calibration of its own in 'vcgt'.
+ambrel_test::IccBytes UserProfile(uint16_t (&table)[3][256]) {
+    ambrel_test::MakerProfileOptions options;
+    // Display P3's colorants adapted to D50, as a profiling tool stores them.
+    options.red = {0.5151, 0.2412, -0.0011};
+    options.green = {0.2920, 0.6922, 0.0419};
+    options.blue = {0.1571, 0.0666, 0.7841};
+    options.white = {0.9505, 1.0, 1.089};
+    options.vcgt.entries.clear();
+    for (int c = 0; c < 3; ++c) {
+        const double top = c == 0 ? 1.0 : c == 1 ? 0.97 : 0.91;
+        for (int i = 0; i < 256; ++i) {
+            table[c][i] = uint16_t(std::lround(top * 65535.0 * std::pow(i / 255.0, 1.05)));
+            options.vcgt.entries.push_back(table[c][i]);
+        }
+    }
+    ambrel_test::IccProfileLayout layout = ambrel_test::MakerProfileLayout(options);
+    layout.manufacturer = ambrel_test::Sig("APPL");
+    layout.creator = ambrel_test::Sig("argl");
+    return ambrel_test::WriteIcc(layout);
+}
+
+class ColordRouteTest : public DesktopSuite {
+protected:
+    void SetUp() override {
+        DesktopSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        x_ = std::make_unique<TestDisplay>(session->display());
+        ASSERT_NE(x_->GammaOutput(&crtc_, nullptr), 0u);
+        std::string why;
+        ASSERT_TRUE(colord_.Connect(&why)) << why;
+    }
+
+    void TearDown() override {
+        x_.reset();  // before its server goes
+        DesktopSuite::TearDown();
+    }
+
+    Gamma Crtc() const { return x_->ReadGamma(crtc_); }
+
+    std::vector<std::string> DeviceProfiles() {
+        std::vector<std::string> profiles;
+        std::string why;
+        EXPECT_TRUE(colord_.DeviceProfiles(kDevicePath, &profiles, &why)) << why;
+        return profiles;
+    }
+
+    std::string Filename(const std::string& profile) {
+        std::string filename, why;
+        EXPECT_TRUE(colord_.ProfileFilename(profile, &filename, &why)) << why;
+        return filename;
+    }
+
+    // The ramp the RandR route writes for kelvin, the CRTC put back after.
+    Gamma RandrRamp(const std::string& kelvin) {
+        const Gamma before = Crtc();
+        const ToolRun run = RunTool({"set", kelvin, "--via", "randr"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const Gamma ramp = Crtc();
+        x_->WriteGamma(crtc_, before);
+        return ramp;
+    }
+
+    // The ambrel files in the session's icc folder.
+    std::vector<std::string> OurFiles() const {
+        std::vector<std::string> names;
+        DIR* dir = opendir(session->IccFolder().c_str());
+        for (dirent* e = dir ? readdir(dir) : nullptr; e != nullptr; e = readdir(dir)) {
+            if (std::string(e->d_name).find("ambrel") != std::string::npos) names.push_back(e->d_name);
+        }
+        if (dir != nullptr) closedir(dir);
+        return names;
+    }
+
+    std::unique_ptr<TestDisplay> x_;
+    RRCrtc crtc_ = 0;
+    ColordClient colord_;
+};
+
+TEST_F(ColordRouteTest, SetPutsTheRampOnTheCrtcAndASecondSetReplacesOurProfile) {
+    const Gamma at3400 = RandrRamp("3400");
+    const Gamma at4500 = RandrRamp("4500");
+    ASSERT_GT(WorstDifference(at3400, at4500), 100) << "the two temperatures must differ";
+
+    const ToolRun first = RunTool({"set", "3400", "--via", "colord"});
+    ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
+    EXPECT_LE(WorstDifference(Crtc(), at3400), kTolerance) << first.out;
+    std::vector<std::string> profiles = DeviceProfiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    const std::string file = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
+    EXPECT_EQ(Filename(profiles[0]), file);
+
+    const ToolRun second = RunTool({"set", "4500", "--via", "colord"});
+    ASSERT_EQ(second.exitCode, 0) << second.err << second.out;
+    EXPECT_LE(WorstDifference(Crtc(), at4500), kTolerance);
+    profiles = DeviceProfiles();
+    ASSERT_EQ(profiles.size(), 1u) << "our earlier profile must leave the device";
+    EXPECT_EQ(Filename(profiles[0]), file);
+    EXPECT_EQ(OurFiles(), std::vector<std::string>{"ambrel-reading-DUMMY0.icc"});
+
+    // mutter now shows our profile as the screen's: solving on it again
+    // would compound the ramps, so the same temperature gives the same ramp.
+    const ToolRun again = RunTool({"set", "3400", "--via", "colord", "--json"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_LE(WorstDifference(Crtc(), at3400), kTolerance);
+    EXPECT_EQ(again.Json()["route"].String(), "colord");
+    EXPECT_EQ(again.Json()["outputs"][0]["route"].String(), "colord");
+}
+
+TEST_F(ColordRouteTest, OutputsShowTheColordRouteUnderAuto) {
+    const ToolRun run = RunTool({"outputs", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Json()["outputs"][0]["name"].String(), "DUMMY0");
+    EXPECT_EQ(run.Json()["outputs"][0]["route"].String(), "colord");
+}
+
+// reset gives the device the default it had before the first set, and the
+// CRTC the calibration under it: none (the identity ramp), or the user's
+// own profile, made default by the test before the set.
+TEST_F(ColordRouteTest, ResetGivesTheDeviceItsEarlierDefaultAndTheCrtcItsCalibration) {
+    for (const bool userDefault : {false, true}) {
+        SCOPED_TRACE(userDefault ? "the user's profile the default" : "no default");
+        uint16_t table[3][256];
+        const ambrel_test::IccBytes user = UserProfile(table);
+        std::vector<std::string> before;
+        if (userDefault) {
+            // Moved in whole, as the store would otherwise read a part of it.
+            const std::string file = session->IccFolder() + "/user-p3.icc";
+            ambrel_test::WriteFile(session->folder().At("user-p3.icc"), user);
+            ASSERT_EQ(std::rename(session->folder().At("user-p3.icc").c_str(), file.c_str()), 0);
+            std::string profile, why;
+            ASSERT_TRUE(Eventually([&] {
+                return colord_.FindProfileByFilename(file, &profile, &why) == ColordLookup::kFound;
+            }));
+            ASSERT_TRUE(colord_.AddProfile(kDevicePath, profile, &why)) << why;
+            ASSERT_TRUE(colord_.MakeProfileDefault(kDevicePath, profile, &why)) << why;
+            before = {profile};
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                for (int i = 0; i < 256; ++i) table[c][i] = uint16_t(i * 256);
+            }
+        }
+        const Gamma calibration = ambrel_x11_test::ExpectedGamma(table, int(Crtc().plane[0].size()));
+        // mutter puts the user's calibration on and shows the profile on the root window.
+        if (userDefault) {
+            ASSERT_TRUE(Eventually([&] { return WorstDifference(Crtc(), calibration) <= 1; }));
+            ASSERT_TRUE(Eventually([&] {
+                const ToolRun o = RunTool({"outputs", "--json"});
+                return o.exitCode == 0 && o.Json()["outputs"][0]["profile"]["source"].String() == "root-window";
+            }));
+        }
+        ASSERT_EQ(DeviceProfiles(), before);
+
+        // Solved on the user's profile (the root window's) over its calibration;
+        // the second set solves on it again, not on our profile in its place.
+        const Gamma at3400 = RandrRamp("3400");
+        for (int round = 0; round < 2; ++round) {
+            const ToolRun set = RunTool({"set", "3400"});
+            ASSERT_EQ(set.exitCode, 0) << set.err << set.out;
+            EXPECT_NE(set.out.find("route: colord"), std::string::npos) << set.out;
+            EXPECT_LE(WorstDifference(Crtc(), at3400), kTolerance) << "round " << round;
+        }
+        EXPECT_GT(WorstDifference(Crtc(), calibration), 100);
+
+        const ToolRun reset = RunTool({"reset"});
+        ASSERT_EQ(reset.exitCode, 0) << reset.err << reset.out;
+        EXPECT_EQ(DeviceProfiles(), before);
+        EXPECT_LE(WorstDifference(Crtc(), calibration), kTolerance);
+        EXPECT_TRUE(OurFiles().empty());
+
+        // Nothing to undo: nothing changes, and that is said.
+        const Gamma afterReset = Crtc();
+        const ToolRun nothing = RunTool({"reset", "--via", "colord"});
+        ASSERT_EQ(nothing.exitCode, 0) << nothing.err;
+        EXPECT_NE(nothing.out.find("nothing to undo"), std::string::npos) << nothing.out;
+        EXPECT_EQ(DeviceProfiles(), before);
+        EXPECT_EQ(Crtc(), afterReset);
+    }
+}
+
+TEST_F(ColordRouteTest, ColordStoppedFailsWithOneLineAndAutoTakesRandr) {
+    const Gamma at3400 = RandrRamp("3400");
+    session->StopColord();
+    const Gamma untouched = Crtc();
+    const ToolRun viaColord = RunTool({"set", "3400", "--via", "colord"});
+    EXPECT_EQ(viaColord.exitCode, 1);
+    ASSERT_EQ(viaColord.ErrLines().size(), 1u) << viaColord.err;
+    EXPECT_NE(viaColord.err.find("colord is not running"), std::string::npos) << viaColord.err;
+    EXPECT_NE(viaColord.err.find("route colord"), std::string::npos) << viaColord.err;
+    EXPECT_EQ(Crtc(), untouched);
+
+    const ToolRun outputs = RunTool({"outputs", "--json"});
+    ASSERT_EQ(outputs.exitCode, 0) << outputs.err;
+    EXPECT_EQ(outputs.Json()["outputs"][0]["route"].String(), "randr");
+    const ToolRun viaAuto = RunTool({"set", "3400"});
+    ASSERT_EQ(viaAuto.exitCode, 0) << viaAuto.err;
+    EXPECT_EQ(Crtc(), at3400);
+}
+
+// The display device of DUMMY0 as a desktop other than GNOME creates it,
+// held for as long as the connection lives.
+struct ForeignDevice {
+    sd_bus* bus = nullptr;
+    bool Create(std::string* why) {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        int r = sd_bus_open_system(&bus);
+        if (r >= 0) {
+            r = sd_bus_call_method(bus, "org.freedesktop.ColorManager", "/org/freedesktop/ColorManager",
+                                   "org.freedesktop.ColorManager", "CreateDevice", &error, &reply,
+                                   "ssa{ss}", "xrandr-DUMMY0", "temp", 2, "Kind", "display",
+                                   "XRANDR_name", "DUMMY0");
+        }
+        if (r < 0) *why = error.message != nullptr ? error.message : "no system bus";
+        sd_bus_message_unref(reply);
+        sd_bus_error_free(&error);
+        return r >= 0;
+    }
+    ~ForeignDevice() { sd_bus_flush_close_unref(bus); }
+};
+
+TEST_F(ColordRouteTest, NoDeviceAndARampThatNeverArrivesEachFailWithOneLine) {
+    session->StopMutter();
+    std::string device, why;
+    ASSERT_TRUE(Eventually([&] {
+        return colord_.FindDisplayDevice("DUMMY0", &device, &why) == ColordLookup::kMissing;
+    })) << "colord keeps mutter's device";
+    const Gamma untouched = Crtc();
+    const ToolRun noDevice = RunTool({"set", "3400", "--via", "colord"});
+    EXPECT_EQ(noDevice.exitCode, 1);
+    ASSERT_EQ(noDevice.ErrLines().size(), 1u) << noDevice.err;
+    EXPECT_NE(noDevice.err.find("colord has no display device for DUMMY0"), std::string::npos)
+        << noDevice.err;
+    EXPECT_EQ(Crtc(), untouched);
+
+    // A device, but no compositor that applies its default: the RandR
+    // read-back sees the CRTC unchanged.
+    ForeignDevice foreign;
+    ASSERT_TRUE(foreign.Create(&why)) << why;
+    const ToolRun never = RunTool({"set", "3400", "--via", "colord"});
+    EXPECT_EQ(never.exitCode, 1);
+    ASSERT_EQ(never.ErrLines().size(), 1u) << never.err;
+    EXPECT_NE(never.err.find("did not arrive"), std::string::npos) << never.err;
+    EXPECT_NE(never.err.find("route colord"), std::string::npos) << never.err;
+
+    // auto takes RandR where no mutter applies colord's profiles.
+    const ToolRun outputs = RunTool({"outputs", "--json"});
+    ASSERT_EQ(outputs.exitCode, 0) << outputs.err;
+    EXPECT_EQ(outputs.Json()["outputs"][0]["route"].String(), "randr");
+}
+
+TEST_F(ColordRouteTest, ViaTakesOnlyItsThreeWords) {
+    const ToolRun run = RunTool({"set", "3400", "--via", "wayland"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
+}
+
+}  // namespace
+}  // namespace ambrel_desktop_test

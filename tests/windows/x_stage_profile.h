@@ -1,0 +1,13 @@
+// The profile of the X stage's panel (the Linux half writes it beside the
+// others): a maker's profile whose 'vcgt' is a calibration as a panel's own
+// would be, every channel rising from 0, so that Wine takes every preset's
+// ramp.
+#pragma once
+
+#include "support/icc_writer.h"
+
+namespace ambrel_wine {
+
+ambrel_test::IccBytes XStageProfileBytes();
+
+}  // namespace ambrel_wine

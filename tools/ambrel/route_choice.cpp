@@ -1,0 +1,180 @@
+#include "route_choice.h"
+
+#include "colord_state.h"
+#include "platform/posix/x11/crtc_gamma.h"
+
+namespace ambrel_tool {
+namespace {
+
+ProfileSource SourceNamed(const std::string& name) {
+    for (ProfileSource s : {ProfileSource::kOption, ProfileSource::kOutputProperty,
+                            ProfileSource::kRootWindow}) {
+        if (name == ProfileSourceName(s)) return s;
+    }
+    return ProfileSource::kDefaults;
+}
+
+GammaReadBack RandrReadBack(ScreenConnection& screen, const ScreenOutput& output) {
+    return [&screen, &output](std::vector<uint16_t> (&planes)[3], std::string* why) {
+        ambrel_platform::CrtcGammaPlanes read;
+        if (!ambrel_platform::ReadCrtcGamma(screen.session(), static_cast<uint32_t>(output.crtc),
+                                            &read)) {
+            *why = "the CRTC of " + output.name + " could not be read back";
+            return false;
+        }
+        for (int c = 0; c < 3; ++c) planes[c] = std::move(read.plane[c]);
+        return true;
+    };
+}
+
+GammaWrite RandrWrite(ScreenConnection& screen, const ScreenOutput& output) {
+    return [&screen, &output](const ColorRamp& ramp, std::string* why) {
+        return SendOutputRamp(OutputRoute::kRandr, screen, output, ramp, why);
+    };
+}
+
+// Under auto a failure through colord is followed by RandR, where RandR can
+// reach the screen (on X11; under Wayland no program but the compositor can).
+bool FallBack(RoutePlanner& planner, ScreenConnection& screen, const ScreenOutput& output,
+              const ColorRamp& ramp, const std::string& colordWhy, std::string* note,
+              std::string* why) {
+    if (planner.via() != ViaChoice::kAuto) {
+        *why = "route colord: " + colordWhy;
+        return false;
+    }
+    std::string randrWhy;
+    if (SendOutputRamp(OutputRoute::kRandr, screen, output, ramp, &randrWhy)) {
+        *note = "route colord failed (" + colordWhy + "); written through RandR instead";
+        return true;
+    }
+    *why = "route colord: " + colordWhy + "; route randr, tried instead: " + randrWhy;
+    return false;
+}
+
+}  // namespace
+
+ViaChoice ParseVia(const CommandLine& line) {
+    if (!line.Has(kViaOption.name)) return ViaChoice::kAuto;
+    const std::string& value = line.Value(kViaOption.name);
+    if (value == "auto") return ViaChoice::kAuto;
+    if (value == "randr") return ViaChoice::kRandr;
+    if (value == "colord") return ViaChoice::kColord;
+    throw UsageError("--via takes randr, colord or auto, not '" + value + "'");
+}
+
+bool RoutePlanner::OpenColord(std::string* why) {
+    if (opened_ < 0) opened_ = colord_.Open(&openProblem_) ? 1 : 0;
+    *why = openProblem_;
+    return opened_ == 1;
+}
+
+RoutePlan RoutePlanner::Plan(const std::string& output) {
+    RoutePlan plan;
+    if (via_ == ViaChoice::kRandr) return plan;
+    std::string why;
+    bool usable = OpenColord(&why);
+    if (via_ == ViaChoice::kColord) {
+        // Asked for by name: a compositor other than mutter may apply
+        // colord's profiles too (the read-back is RandR's then).
+        plan.route = OutputRoute::kColord;
+        if (usable && !colord_.HasDevice(output, &why)) usable = false;
+        if (!usable) plan.colordProblem = why;
+        return plan;
+    }
+    if (usable && colord_.Reaches(output, &why)) {
+        plan.route = OutputRoute::kColord;
+    } else {
+        plan.colordProblem = why;
+    }
+    return plan;
+}
+
+void UseKeptCharacterisation(ChosenOutput* chosen) {
+    if (chosen->characterisation.source == ProfileSource::kOption) return;
+    ColordRouteState state;
+    std::string why;
+    if (!LoadColordState(chosen->output.name, &state, &why)) return;
+    const ProfileSource source = SourceNamed(state.source);
+    if (source == ProfileSource::kDefaults || state.sourceFile.empty()) {
+        chosen->characterisation = DefaultCharacterisation();
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadProfileFile(state.sourceFile, &bytes, &why)) return;
+    const std::string origin =
+        source == ProfileSource::kOption
+            ? "'" + state.sourceFile + "'"
+            : std::string(source == ProfileSource::kRootWindow ? "the root window's _ICC_PROFILE"
+                                                               : chosen->output.name + "'s _ICC_PROFILE") +
+                  " as it was before the first set (kept in " + state.sourceFile + ")";
+    chosen->characterisation = CharacteriseProfile(
+        bytes, source, source == ProfileSource::kOption ? state.sourceFile : std::string(), origin);
+}
+
+std::vector<RoutePlan> PlanRoutes(RoutePlanner& planner, OutputSelection* selection) {
+    std::vector<RoutePlan> plans;
+    for (ChosenOutput& chosen : selection->outputs) {
+        UseKeptCharacterisation(&chosen);
+        plans.push_back(planner.Plan(chosen.output.name));
+    }
+    return plans;
+}
+
+bool WriteThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConnection& screen,
+                       const ChosenOutput& chosen, const std::vector<uint8_t>& rootProfile,
+                       const ColorRamp& ramp, int kelvin, std::string* note, std::string* why) {
+    note->clear();
+    if (plan.route == OutputRoute::kRandr) {
+        return SendOutputRamp(OutputRoute::kRandr, screen, chosen.output, ramp, why);
+    }
+    if (!plan.colordProblem.empty()) {
+        *why = "route colord: " + plan.colordProblem;
+        return false;
+    }
+    const OutputCharacterisation& c = chosen.characterisation;
+    ColordRequest request;
+    request.output = chosen.output.name;
+    request.red = c.red;
+    request.green = c.green;
+    request.blue = c.blue;
+    request.white = c.white;
+    request.ramp = ramp;
+    request.description = "ambrel " + std::to_string(kelvin) + " K, " + chosen.output.name;
+    request.source = ProfileSourceName(c.source);
+    if (c.source == ProfileSource::kOption) request.sourceFile = c.path;
+    if (c.source == ProfileSource::kOutputProperty) {
+        request.sourceBytes.assign(chosen.output.iccProfile.begin(), chosen.output.iccProfile.end());
+    }
+    if (c.source == ProfileSource::kRootWindow) {
+        request.sourceBytes.assign(rootProfile.begin(), rootProfile.end());
+    }
+    std::string colordWhy;
+    if (planner.colord().Apply(request, RandrReadBack(screen, chosen.output), &colordWhy)) return true;
+    return FallBack(planner, screen, chosen.output, ramp, colordWhy, note, why);
+}
+
+bool ResetThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConnection& screen,
+                       const ChosenOutput& chosen, std::string* note, std::string* why) {
+    note->clear();
+    const ColorRamp& calibration = chosen.characterisation.calibration;
+    if (plan.route == OutputRoute::kRandr) {
+        return SendOutputRamp(OutputRoute::kRandr, screen, chosen.output, calibration, why);
+    }
+    if (!plan.colordProblem.empty()) {
+        *why = "route colord: " + plan.colordProblem;
+        return false;
+    }
+    bool changed = false;
+    std::string colordWhy;
+    if (!planner.colord().Undo(chosen.output.name, calibration, RandrWrite(screen, chosen.output),
+                               RandrReadBack(screen, chosen.output), &changed, &colordWhy)) {
+        return FallBack(planner, screen, chosen.output, calibration, colordWhy, note, why);
+    }
+    if (!changed) {
+        *note = "nothing to undo through colord (no earlier 'ambrel set' there); "
+                "'ambrel reset --via randr' puts the calibration on the CRTC";
+    }
+    return true;
+}
+
+}  // namespace ambrel_tool
