@@ -62,10 +62,12 @@ TEST(CliCompletion, OffersCommandsOptionsAndValues) {
         {"ambrel ramp --preset m", "mild "},
         {"ambrel show --plot a.svg --diagram ''", "xy uv "},
         {"ambrel preset s", "strong "},
-        {"ambrel reset --", "--output --profile --json --help "},
+        {"ambrel reset --", "--output --profile --via --json --help "},
         {"ambrel s", "show set "},
         {"ambrel set ''", "6500 5500 4500 3400 2700 "},
         {"ambrel set 3400 --b", "--brightness "},
+        {"ambrel set 3400 --via c", "colord "},
+        {"ambrel set 3400 --via=''", "--via=auto --via=randr --via=colord "},
         {"ambrel outputs --", "--profile --json --help "},
         {"ambrel help ch", "check-profile "},
         // --opt=value as one word, and as the three words bash splits it into.

@@ -4,6 +4,8 @@
 #include "desktop/desktop_fixture.h"
 #include "x11/x11_fixture.h"
 
+#include <cstdio>
+
 #include "platform/posix/colord/colord_client.h"
 #include "platform/posix/colord/mutter_display_config.h"
 #include "support/icc_writer.h"
@@ -61,8 +63,10 @@ TEST_F(ColordClientTest, FindsTheDisplayDeviceOfAnOutputAndNoneForAnUnknownOne) 
 }
 
 TEST_F(ColordClientTest, AProfileMadeDefaultReachesTheCrtcThroughMutterAndGoesAgain) {
+    // Moved in whole, as the store would otherwise read a part of it.
     const std::string file = session->IccFolder() + "/user-panel.icc";
-    ambrel_test::WriteFile(file, UserProfile());
+    ambrel_test::WriteFile(session->folder().At("user-panel.icc"), UserProfile());
+    ASSERT_EQ(std::rename(session->folder().At("user-panel.icc").c_str(), file.c_str()), 0);
     ColordClient colord;
     std::string why;
     ASSERT_TRUE(colord.Connect(&why)) << why;

@@ -10,7 +10,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <systemd/sd-bus.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "cli/tool_runner.h"
 #include "platform/posix/colord/colord_client.h"
@@ -168,8 +171,10 @@ TEST_F(ColordRouteTest, ResetGivesTheDeviceItsEarlierDefaultAndTheCrtcItsCalibra
         const ambrel_test::IccBytes user = UserProfile(table);
         std::vector<std::string> before;
         if (userDefault) {
+            // Moved in whole, as the store would otherwise read a part of it.
             const std::string file = session->IccFolder() + "/user-p3.icc";
-            ambrel_test::WriteFile(file, user);
+            ambrel_test::WriteFile(session->folder().At("user-p3.icc"), user);
+            ASSERT_EQ(std::rename(session->folder().At("user-p3.icc").c_str(), file.c_str()), 0);
             std::string profile, why;
             ASSERT_TRUE(Eventually([&] {
                 return colord_.FindProfileByFilename(file, &profile, &why) == ColordLookup::kFound;
@@ -237,6 +242,58 @@ TEST_F(ColordRouteTest, ColordStoppedFailsWithOneLineAndAutoTakesRandr) {
     const ToolRun viaAuto = RunTool({"set", "3400"});
     ASSERT_EQ(viaAuto.exitCode, 0) << viaAuto.err;
     EXPECT_EQ(Crtc(), at3400);
+}
+
+// The display device of DUMMY0 as a desktop other than GNOME creates it,
+// held for as long as the connection lives.
+struct ForeignDevice {
+    sd_bus* bus = nullptr;
+    bool Create(std::string* why) {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        int r = sd_bus_open_system(&bus);
+        if (r >= 0) {
+            r = sd_bus_call_method(bus, "org.freedesktop.ColorManager", "/org/freedesktop/ColorManager",
+                                   "org.freedesktop.ColorManager", "CreateDevice", &error, &reply,
+                                   "ssa{ss}", "xrandr-DUMMY0", "temp", 2, "Kind", "display",
+                                   "XRANDR_name", "DUMMY0");
+        }
+        if (r < 0) *why = error.message != nullptr ? error.message : "no system bus";
+        sd_bus_message_unref(reply);
+        sd_bus_error_free(&error);
+        return r >= 0;
+    }
+    ~ForeignDevice() { sd_bus_flush_close_unref(bus); }
+};
+
+TEST_F(ColordRouteTest, NoDeviceAndARampThatNeverArrivesEachFailWithOneLine) {
+    session->StopMutter();
+    std::string device, why;
+    ASSERT_TRUE(Eventually([&] {
+        return colord_.FindDisplayDevice("DUMMY0", &device, &why) == ColordLookup::kMissing;
+    })) << "colord keeps mutter's device";
+    const Gamma untouched = Crtc();
+    const ToolRun noDevice = RunTool({"set", "3400", "--via", "colord"});
+    EXPECT_EQ(noDevice.exitCode, 1);
+    ASSERT_EQ(noDevice.ErrLines().size(), 1u) << noDevice.err;
+    EXPECT_NE(noDevice.err.find("colord has no display device for DUMMY0"), std::string::npos)
+        << noDevice.err;
+    EXPECT_EQ(Crtc(), untouched);
+
+    // A device, but no compositor that applies its default: the RandR
+    // read-back sees the CRTC unchanged.
+    ForeignDevice foreign;
+    ASSERT_TRUE(foreign.Create(&why)) << why;
+    const ToolRun never = RunTool({"set", "3400", "--via", "colord"});
+    EXPECT_EQ(never.exitCode, 1);
+    ASSERT_EQ(never.ErrLines().size(), 1u) << never.err;
+    EXPECT_NE(never.err.find("did not arrive"), std::string::npos) << never.err;
+    EXPECT_NE(never.err.find("route colord"), std::string::npos) << never.err;
+
+    // auto takes RandR where no mutter applies colord's profiles.
+    const ToolRun outputs = RunTool({"outputs", "--json"});
+    ASSERT_EQ(outputs.exitCode, 0) << outputs.err;
+    EXPECT_EQ(outputs.Json()["outputs"][0]["route"].String(), "randr");
 }
 
 TEST_F(ColordRouteTest, ViaTakesOnlyItsThreeWords) {

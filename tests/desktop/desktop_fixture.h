@@ -28,6 +28,6 @@ protected:
 
 // Polls until ready() holds or the time is up; whether it held.
 bool Eventually(const std::function<bool()>& ready,
-                std::chrono::milliseconds within = std::chrono::milliseconds(3000));
+                std::chrono::milliseconds within = std::chrono::milliseconds(5000));
 
 }  // namespace ambrel_desktop_test

@@ -266,6 +266,7 @@ bool DesktopSession::Start(std::string* why) {
 }
 
 void DesktopSession::StopColord() { StopChild(colord_); }
+void DesktopSession::StopMutter() { StopChild(mutter_); }
 
 void DesktopSession::Stop() {
     StopChild(mutter_);

@@ -33,6 +33,9 @@ public:
     void Stop();
     // Stops colord alone, as a crash or an administrator would.
     void StopColord();
+    // Stops mutter alone: no compositor applies colord's profiles then, and
+    // colord drops the display devices mutter created.
+    void StopMutter();
 
     // The environment a program of the session sees: DISPLAY, the two bus
     // addresses, HOME and the XDG folders (all in the session's folder).

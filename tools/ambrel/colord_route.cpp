@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/posix/x11/gamma_resample.h"
+#include "output_characterisation.h"
 #include "reading_profile.h"
 #include "user_files.h"
 
@@ -89,12 +90,12 @@ bool ColordRoute::WaitForProfile(const std::string& path, const std::string& sta
     return colord_.CreateProfile("ambrel-reading-" + stamp, path, profile, why);
 }
 
-bool ColordRoute::CheckArrived(const ColordRequest& request, const GammaReadBack& randrReadBack,
-                               std::string* why) {
+bool ColordRoute::CheckArrived(const std::string& output, const ColorRamp& ramp, const char* what,
+                               const GammaReadBack& randrReadBack, std::string* why) {
     GammaReadBack read = randrReadBack;
     if (compositorApplies_) {
-        read = [this, &request](std::vector<uint16_t> (&planes)[3], std::string* problem) {
-            return mutter_.CrtcGamma(request.output, planes, problem);
+        read = [this, &output](std::vector<uint16_t> (&planes)[3], std::string* problem) {
+            return mutter_.CrtcGamma(output, planes, problem);
         };
     }
     if (!read) return true;  // nothing offers a read-back here
@@ -108,7 +109,7 @@ bool ColordRoute::CheckArrived(const ColordRequest& request, const GammaReadBack
             worst = 0;
             for (int c = 0; c < 3; ++c) {
                 std::vector<uint16_t> expected(static_cast<size_t>(size));
-                ambrel_platform::ResampleGammaPlane(request.ramp.plane[c], expected.data(), size);
+                ambrel_platform::ResampleGammaPlane(ramp.plane[c], expected.data(), size);
                 for (int i = 0; i < size; ++i) {
                     worst = std::max(worst, std::abs(int(planes[c][size_t(i)]) - int(expected[size_t(i)])));
                 }
@@ -118,7 +119,7 @@ bool ColordRoute::CheckArrived(const ColordRequest& request, const GammaReadBack
         if (Clock::now() >= deadline) break;
         std::this_thread::sleep_for(kPoll);
     }
-    *why = "the ramp did not arrive on " + request.output + "'s CRTC within 2 s through colord (" +
+    *why = std::string(what) + " did not arrive on " + output + "'s CRTC within 2 s through colord (" +
            (worst >= 0 ? "an entry is " + std::to_string(worst) + " off" : problem) + ")";
     return false;
 }
@@ -181,11 +182,12 @@ bool ColordRoute::Apply(const ColordRequest& request, const GammaReadBack& randr
     }
     state.profile = profile;
     if (!SaveColordState(state, why)) return false;
-    return CheckArrived(request, randrReadBack, why);
+    return CheckArrived(request.output, request.ramp, "the ramp", randrReadBack, why);
 }
 
 bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
-                       const GammaWrite& randrWrite, bool* changed, std::string* why) {
+                       const GammaWrite& randrWrite, const GammaReadBack& randrReadBack,
+                       bool* changed, std::string* why) {
     *changed = false;
     ColordRouteState state;
     if (!LoadColordState(output, &state, why)) return why->empty();
@@ -203,12 +205,15 @@ bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
     }
     // The earlier default comes back only where ours is still the default:
     // a default the user chose since stays.
+    bool restored = false;
     if (!ours.empty() && profiles[0] == ours[0] && !state.previousDefaultId.empty()) {
         std::string previous;
         switch (colord_.FindProfileById(state.previousDefaultId, &previous, why)) {
             case ColordLookup::kFound:
                 for (const std::string& p : profiles) {
-                    if (p == previous && !colord_.MakeProfileDefault(device, previous, why)) return false;
+                    if (p != previous) continue;
+                    if (!colord_.MakeProfileDefault(device, previous, why)) return false;
+                    restored = true;
                 }
                 break;
             case ColordLookup::kMissing: break;  // gone from colord: the next one takes over
@@ -222,7 +227,18 @@ bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
     ForgetColordState(output);
     *changed = true;
     if (!colord_.DeviceProfiles(device, &profiles, why)) return false;
-    if (!profiles.empty()) return true;  // the compositor applies the default now
+    if (!profiles.empty()) {
+        // The compositor applies the default now; the earlier one's 'vcgt'
+        // is waited for (a profile without one: nothing to wait for).
+        std::vector<uint8_t> bytes;
+        std::string ignored;
+        if (!restored || !ReadProfileFile(state.previousDefaultFile, &bytes, &ignored)) return true;
+        const OutputCharacterisation earlier =
+            CharacteriseProfile(bytes, ProfileSource::kOption, state.previousDefaultFile, "");
+        if (!earlier.hasVcgt) return true;
+        return CheckArrived(output, earlier.calibration, "the earlier default's calibration",
+                            randrReadBack, why);
+    }
     // Measured on mutter 43: a device's last 'vcgt' stays on the CRTC when its
     // last profile goes.
     if (!compositorApplies_) return !randrWrite || randrWrite(calibration, why);
@@ -232,7 +248,8 @@ bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
     for (int c = 0; c < 3; ++c) {
         ambrel_platform::ResampleGammaPlane(calibration.plane[c], planes[c].data(), size);
     }
-    return mutter_.SetCrtcGamma(output, planes, why);
+    return mutter_.SetCrtcGamma(output, planes, why) &&
+           CheckArrived(output, calibration, "the calibration", randrReadBack, why);
 }
 
 }  // namespace ambrel_tool

@@ -70,14 +70,17 @@ public:
     // gamma from the compositor, so calibration (the output's own) is put on
     // its CRTC: through mutter where it runs, else through randrWrite.
     // changed says whether there was anything to undo.
+    // The earlier default's calibration (its 'vcgt') is waited for on the
+    // CRTC as set waits for its ramp.
     bool Undo(const std::string& output, const ColorRamp& calibration,
-              const GammaWrite& randrWrite, bool* changed, std::string* why);
+              const GammaWrite& randrWrite, const GammaReadBack& randrReadBack, bool* changed,
+              std::string* why);
 
 private:
     bool WaitForProfile(const std::string& path, const std::string& stamp, std::string* profile,
                         std::string* why);
-    bool CheckArrived(const ColordRequest& request, const GammaReadBack& randrReadBack,
-                      std::string* why);
+    bool CheckArrived(const std::string& output, const ColorRamp& ramp, const char* what,
+                      const GammaReadBack& randrReadBack, std::string* why);
     bool IsOurs(const std::string& profile, const std::string& output);
 
     ambrel_platform::ColordClient colord_;

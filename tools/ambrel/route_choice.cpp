@@ -167,7 +167,7 @@ bool ResetThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConne
     bool changed = false;
     std::string colordWhy;
     if (!planner.colord().Undo(chosen.output.name, calibration, RandrWrite(screen, chosen.output),
-                               &changed, &colordWhy)) {
+                               RandrReadBack(screen, chosen.output), &changed, &colordWhy)) {
         return FallBack(planner, screen, chosen.output, calibration, colordWhy, note, why);
     }
     if (!changed) {
