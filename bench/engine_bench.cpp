@@ -1,79 +1,139 @@
-// The colorimetry engine on the built-in characterisation, beside two floors
-// measured in the same run: a plain ramp copy and a plain 768-entry look-up.
+// The colorimetry engine as a host reaches it: libambrel.so loaded with
+// dlopen, CCTAPI called on a host-owned record with the built-in
+// characterisation. Each engine benchmark runs in turns with the floor any
+// resampling has (a plain 768-entry table look-up, indices known), both timed
+// in the same loop, and reports its time beside the floor's and their ratio,
+// so that a busy machine slows both alike:
+//   us          the command's time per call, in microseconds
+//   lookup_us   the look-up's, measured in turns with it
+//   vs_lookup   the ratio of the two
+// (the Time column is that of one turn of kTurn calls).
+// AMBREL_BENCH_LIBRARY names another build of the library to measure (an
+// older engine, for a before-and-after in the same conditions).
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
-#include "ambrel/ambrel.h"
-#include "api/builtin_defaults.h"
-#include "colorimetry/white_point_solver.h"
+#include "support/host_library.h"
+
+using namespace ambrel_test;
 
 namespace {
 
-DisplayColorContext DefaultContext() {
-    DisplayColorContext c{};
-    ambrel::ApplyBuiltInDefaults(c);
-    ambrel::PrepareGains(c);
-    return c;
+using Clock = std::chrono::steady_clock;
+
+const HostLibrary& BenchLibrary() {
+    static const HostLibrary lib = [] {
+        const char* path = std::getenv("AMBREL_BENCH_LIBRARY");
+        if (path == nullptr || *path == '\0') return Library();
+        HostLibrary other;
+        other.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        void* cctapi = other.handle != nullptr ? dlsym(other.handle, "CCTAPI") : nullptr;
+        if (cctapi == nullptr) {
+            std::fprintf(stderr, "cannot load CCTAPI from %s\n", path);
+            std::exit(2);
+        }
+        other.Cctapi = reinterpret_cast<decltype(other.Cctapi)>(cctapi);
+        return other;
+    }();
+    return lib;
+}
+constexpr int kTurn = 32;  // calls of each kind per turn, one benchmark iteration
+
+// The built-in colorimetry, an identity base ramp, prepared once.
+struct Record {
+    RecordBuffer buffer;
+    DisplayColorContext* c = buffer.context();
+    Record(int32_t absoluteTargets, double strength) {
+        WriteDefaultColorimetry(c);
+        WriteInt32(c, offset::absoluteTargets, absoluteTargets);
+        WriteDouble(c, offset::strength, strength);
+        BenchLibrary().Cctapi(1, c);
+    }
+};
+
+// The least any resampling can do: one indexed read per entry, indices known,
+// level by level as the engine's loops ran before (on this machine also the
+// faster order of the two, so the stricter floor).
+struct LookupFloor {
+    uint8_t index[3][256];
+    uint16_t source[3][256];
+    uint16_t destination[3][256];
+    LookupFloor() {
+        const double g[3] = {1.0, 0.985674, 0.934938};
+        for (int p = 0; p < 3; ++p) {
+            for (int i = 0; i < 256; ++i) {
+                index[p][i] = static_cast<uint8_t>(i * g[p] + 0.5);
+                source[p][i] = static_cast<uint16_t>(i << 8);
+            }
+        }
+    }
+    void Run() {
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(index);
+        for (int i = 0; i < 256; ++i) {
+            for (int p = 0; p < 3; ++p) destination[p][i] = source[p][index[p][i]];
+        }
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+    }
+};
+
+void InTurnsWithTheLookup(benchmark::State& state, int32_t command, Record& record) {
+    const HostLibrary& lib = BenchLibrary();
+    LookupFloor floor;
+    double commandSeconds = 0.0, lookupSeconds = 0.0;
+    int64_t calls = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int k = 0; k < kTurn; ++k) {
+            benchmark::DoNotOptimize(lib.Cctapi(command, record.c));
+            benchmark::ClobberMemory();
+        }
+        const Clock::time_point middle = Clock::now();
+        for (int k = 0; k < kTurn; ++k) floor.Run();
+        const Clock::time_point end = Clock::now();
+        const double commandTime = std::chrono::duration<double>(middle - start).count();
+        commandSeconds += commandTime;
+        lookupSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(commandTime);
+        calls += kTurn;
+    }
+    state.counters["us"] = commandSeconds / static_cast<double>(calls) * 1e6;
+    state.counters["lookup_us"] = lookupSeconds / static_cast<double>(calls) * 1e6;
+    state.counters["vs_lookup"] = commandSeconds / lookupSeconds;
 }
 
 void BM_PrepareGains(benchmark::State& state) {
-    DisplayColorContext c = DefaultContext();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ambrel::PrepareGains(c));
-        benchmark::ClobberMemory();
-    }
+    Record r(0, 0.75);
+    InTurnsWithTheLookup(state, 1, r);
 }
-BENCHMARK(BM_PrepareGains);
-
-void RunCommand(benchmark::State& state, int32_t command) {
-    DisplayColorContext c = DefaultContext();
-    c.strength = 0.75;  // halfway to warm: the blend path, not the plain copy
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(CCTAPI(command, &c));
-        benchmark::ClobberMemory();
-    }
+void BM_PrepareGains_AbsoluteTargets(benchmark::State& state) {
+    Record r(1, 0.75);
+    InTurnsWithTheLookup(state, 1, r);
 }
-void BM_Command2_BlendByStrength(benchmark::State& state) { RunCommand(state, 2); }
-void BM_Command3_BoostedWarm(benchmark::State& state) { RunCommand(state, 3); }
-void BM_Command4_BoostedNeutral(benchmark::State& state) { RunCommand(state, 4); }
-BENCHMARK(BM_Command2_BlendByStrength);
-BENCHMARK(BM_Command3_BoostedWarm);
-BENCHMARK(BM_Command4_BoostedNeutral);
-
-void BM_Floor_RampCopy(benchmark::State& state) {
-    DisplayColorContext c = DefaultContext();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(&c.baseRamp);
-        std::memcpy(&c.outputRamp, &c.baseRamp, sizeof(ColorRamp));
-        benchmark::DoNotOptimize(&c.outputRamp);
-        benchmark::ClobberMemory();
-    }
+// Strength 0.75: halfway to warm, the blend path rather than the plain copy.
+void BM_Command2_BlendByStrength(benchmark::State& state) {
+    Record r(0, 0.75);
+    InTurnsWithTheLookup(state, 2, r);
 }
-BENCHMARK(BM_Floor_RampCopy);
-
-// The least any resampling can do: one indexed read per entry, indices known.
-void BM_Floor_TableLookup768(benchmark::State& state) {
-    DisplayColorContext c = DefaultContext();
-    static uint8_t index[AMBREL_RAMP_PLANES][AMBREL_RAMP_LEVELS];
-    const double g[AMBREL_RAMP_PLANES] = {1.0, 0.985674, 0.934938};
-    for (int p = 0; p < AMBREL_RAMP_PLANES; ++p) {
-        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) index[p][i] = uint8_t(i * g[p] + 0.5);
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(&c.baseRamp);
-        benchmark::DoNotOptimize(&index);
-        // Level by level, as the engine's loops run (on this machine also the
-        // faster order of the two, so the stricter floor).
-        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
-            for (int p = 0; p < AMBREL_RAMP_PLANES; ++p) {
-                c.outputRamp.plane[p][i] = c.baseRamp.plane[p][index[p][i]];
-            }
-        }
-        benchmark::DoNotOptimize(&c.outputRamp);
-        benchmark::ClobberMemory();
-    }
+void BM_Command3_BoostedWarm(benchmark::State& state) {
+    Record r(0, 0.75);
+    InTurnsWithTheLookup(state, 3, r);
 }
-BENCHMARK(BM_Floor_TableLookup768);
+void BM_Command4_BoostedNeutral(benchmark::State& state) {
+    Record r(0, 0.75);
+    InTurnsWithTheLookup(state, 4, r);
+}
+BENCHMARK(BM_PrepareGains)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepareGains_AbsoluteTargets)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Command2_BlendByStrength)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Command3_BoostedWarm)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Command4_BoostedNeutral)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxrandr-dev libxcb1-dev libxcb-randr0-dev xserver-xorg-core xserver-xorg-video-dummy
   libsystemd-dev dbus-daemon colord mutter
   libxxf86vm-dev
+  libmpfr-dev python3
 )
 
 missing=()

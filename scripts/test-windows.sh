@@ -84,6 +84,14 @@ if ! console records | cmp -s - "$work/linux.out"; then
     exit 1
 fi
 run_wine driver "$win_host" driver "$win_dll" "$win_exchange"
+# The engine to the last bit: the DLL prints the checked-in golden table.
+run_wine golden "$(winpath "$root/build-windows/tests/windows/ambrel_wine_golden.exe")" "$win_dll"
+if ! console golden | cmp -s - tests/golden/engine_golden.txt; then
+    echo "windows: the DLL's engine results differ from the golden table:" >&2
+    console golden | diff tests/golden/engine_golden.txt - | head -40 >&2 || true
+    exit 1
+fi
+echo "windows: the DLL's engine matches the golden table ($(wc -l <tests/golden/engine_golden.txt) lines)"
 run_wine folder "$win_host" folder "$win_dll" "$win_exchange"
 # Each of the three folder opens asked WMI once and said so.
 expected_folder_console="$(printf 'Connected to ROOT\\CIMV2 WMI namespace\n%.0s' 1 2 3)"

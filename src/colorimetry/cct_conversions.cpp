@@ -82,17 +82,18 @@ Chromaticity PlanckianLocusChromaticity(int32_t temperature) {
     return Chromaticity{x, y};
 }
 
-Chromaticity TargetWhiteFromCct(int32_t temperature) {
-    int32_t t = temperature;
-    if (t < 4000) {
+void ReportTargetWhite(int32_t temperature) {
+    if (temperature < 4000) {
         WarnLine("Warning!! CCT samller than 4000!!!");
         RaiseWarning(CctBelowRange);
-        t = 4000;
-    } else if (t > 25000) {
+    } else if (temperature > 25000) {
         WarnLine("Warning!! CCT larger than 25000!!!");
         RaiseWarning(CctAboveRange);
-        t = 25000;
     }
+}
+
+Chromaticity TargetWhiteChromaticity(int32_t temperature) {
+    const int32_t t = Clamp(temperature, 4000, 25000);
     const UcsPoint p = UcsFromChromaticity(PlanckianLocusChromaticity(t));
     const UcsPoint d = UcsFromChromaticity(DaylightLocusChromaticity(t));
     const double du = d.u - p.u;
@@ -103,8 +104,13 @@ Chromaticity TargetWhiteFromCct(int32_t temperature) {
     return ChromaticityFromUcs(target);
 }
 
+Chromaticity TargetWhiteFromCct(int32_t temperature) {
+    ReportTargetWhite(temperature);
+    return TargetWhiteChromaticity(temperature);
+}
+
 // McCamy's cubic (Color Res. Appl. 17, 1992) with the library's coefficients.
-int32_t EstimateCct(const Chromaticity& c) {
+CctEstimate ComputeCctEstimate(const Chromaticity& c) {
     const double n = (c.x - 0.332) / (0.1858 - c.y);
     const double n2 = n * n;
     const double n3 = n * n2;
@@ -114,17 +120,21 @@ int32_t EstimateCct(const Chromaticity& c) {
     if (std::isfinite(t) && t > -2147483649.0 && t < 2147483648.0) {
         estimate = static_cast<int32_t>(t);
     }
-    if (estimate < 2222) {
-        WarnLine("CCT out of range!!!");
-        RaiseWarning(EstimateBelowRange);
-        return 2222;
-    }
-    if (estimate > 13000) {
-        WarnLine("CCT out of range!!!");
-        RaiseWarning(EstimateAboveRange);
-        return 13000;
-    }
-    return estimate;
+    if (estimate < 2222) return CctEstimate{2222, EstimateBelowRange};
+    if (estimate > 13000) return CctEstimate{13000, EstimateAboveRange};
+    return CctEstimate{estimate, 0};
+}
+
+void ReportCctEstimate(const CctEstimate& estimate) {
+    if (estimate.warning == 0) return;
+    WarnLine("CCT out of range!!!");
+    RaiseWarning(estimate.warning);
+}
+
+int32_t EstimateCct(const Chromaticity& c) {
+    const CctEstimate estimate = ComputeCctEstimate(c);
+    ReportCctEstimate(estimate);
+    return estimate.cct;
 }
 
 }  // namespace ambrel

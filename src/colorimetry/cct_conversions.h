@@ -20,7 +20,22 @@ Chromaticity DaylightLocusChromaticity(int32_t t);
 Chromaticity PlanckianLocusChromaticity(int32_t t);
 // May print a warning line and raise CctBelowRange / CctAboveRange.
 Chromaticity TargetWhiteFromCct(int32_t t);
+// TargetWhiteFromCct apart from its report, for a caller that computes a
+// target before it reaches the point where the warning belongs: the target
+// white of t (held at 4000..25000 silently), and the line and flag owed for t.
+Chromaticity TargetWhiteChromaticity(int32_t t);
+void ReportTargetWhite(int32_t t);
 // May print a warning line and raise EstimateBelowRange / EstimateAboveRange.
 int32_t EstimateCct(const Chromaticity& c);
+
+// The estimate apart from its report, for a caller that solves several times
+// from one white: computed once, reported on each solve as EstimateCct would.
+struct CctEstimate {
+    int32_t cct;      // 2222..13000
+    int32_t warning;  // 0, EstimateBelowRange or EstimateAboveRange
+};
+CctEstimate ComputeCctEstimate(const Chromaticity& c);
+// The console line and the flag of the estimate, if it owes them.
+void ReportCctEstimate(const CctEstimate& estimate);
 
 }  // namespace ambrel

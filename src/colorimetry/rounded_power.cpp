@@ -2,74 +2,12 @@
 
 #include <cmath>
 
+#include "colorimetry/double_double.h"
+
 namespace ambrel {
 namespace {
 
-// ------------------------------------------------------------ double-double
-// hi + lo with |lo| <= half an ulp of hi (Dekker, Knuth). Every step is one
-// IEEE operation; the build does not contract them into fused multiply-adds.
-
-struct Dd {
-    double hi;
-    double lo;
-};
-
-Dd QuickTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-Dd TwoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-void Split(double a, double& hi, double& lo) {
-    const double t = 134217729.0 * a;  // 2^27 + 1
-    hi = t - (t - a);
-    lo = a - hi;
-}
-
-Dd TwoProduct(double a, double b) {
-    const double p = a * b;
-    double ah, al, bh, bl;
-    Split(a, ah, al);
-    Split(b, bh, bl);
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-Dd Add(Dd a, Dd b) {
-    Dd s = TwoSum(a.hi, b.hi);
-    const Dd t = TwoSum(a.lo, b.lo);
-    s.lo += t.hi;
-    s = QuickTwoSum(s.hi, s.lo);
-    s.lo += t.lo;
-    return QuickTwoSum(s.hi, s.lo);
-}
-
-Dd Multiply(Dd a, Dd b) {
-    Dd p = TwoProduct(a.hi, b.hi);
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return QuickTwoSum(p.hi, p.lo);
-}
-
-Dd Multiply(Dd a, double b) {
-    Dd p = TwoProduct(a.hi, b);
-    p.lo += a.lo * b;
-    return QuickTwoSum(p.hi, p.lo);
-}
-
-Dd Negate(Dd a) { return {-a.hi, -a.lo}; }
-
-Dd Divide(Dd a, Dd b) {
-    const double q1 = a.hi / b.hi;
-    Dd r = Add(a, Negate(Multiply(b, q1)));
-    const double q2 = r.hi / b.hi;
-    r = Add(r, Negate(Multiply(b, q2)));
-    const double q3 = r.hi / b.hi;
-    return Add(QuickTwoSum(q1, q2), {q3, 0.0});
-}
+using Dd = DoubleDouble;
 
 // ln 2 to 107 bits.
 constexpr Dd kLn2 = {0.6931471805599453, 2.3190468138462996e-17};

@@ -3,14 +3,13 @@
 #include <cmath>
 
 #include "colorimetry/cct_conversions.h"
+#include "colorimetry/encoding_power.h"
 #include "colorimetry/ramp_resample.h"
-#include "colorimetry/rounded_power.h"
 #include "colorimetry/warning_flags.h"
 
 namespace ambrel {
 namespace {
 
-constexpr double kEncodingExponent = 0.45454545454545453;  // nearest double to 1/2.2
 constexpr int32_t kCctStep = 50;
 
 // What the solver needs of a tristimulus value: a positive luminance and a
@@ -66,25 +65,27 @@ GainTriple ComputeChannelGains(const Chromaticity& red, const Chromaticity& gree
     if (lR > lG) m = lG;
     if (lB < m) m = lB;
 
-    GainTriple gains;
-    gains.red = RoundedPower((kR * m) / redLuminance, kEncodingExponent);
-    gains.green = RoundedPower((kG * m) / greenLuminance, kEncodingExponent);
-    gains.blue = RoundedPower((kB * m) / blueLuminance, kEncodingExponent);
+    // The limiting channel is exactly 1, so only the other two are powers.
+    GainTriple gains{1.0, 1.0, 1.0};
     if (lR == m) {
-        gains.red = 1.0;
+        gains.green = EncodingPower((kG * m) / greenLuminance);
+        gains.blue = EncodingPower((kB * m) / blueLuminance);
     } else if (lG == m) {
-        gains.green = 1.0;
+        gains.red = EncodingPower((kR * m) / redLuminance);
+        gains.blue = EncodingPower((kB * m) / blueLuminance);
     } else {
-        gains.blue = 1.0;
+        gains.red = EncodingPower((kR * m) / redLuminance);
+        gains.green = EncodingPower((kG * m) / greenLuminance);
     }
     return gains;
 }
 
-GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blue,
-                                const XYZ& white, TargetMode mode,
-                                const Chromaticity& fixedTarget, int32_t cctOffset,
-                                int32_t absoluteCct, const ColorRamp* sourceRamp,
-                                ColorRamp* destinationRamp, WhitePointSolution* solution) {
+namespace {
+
+// What every solve for one panel shares: the chromaticities and luminances,
+// the start of each solution.
+WhitePointSolution PanelSolution(const XYZ& red, const XYZ& green, const XYZ& blue,
+                                 const XYZ& white) {
     WhitePointSolution s{};
     s.redChromaticity = ChromaticityFromXYZ(red);
     s.redLuminance = red.Y;
@@ -93,21 +94,33 @@ GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blu
     s.blueChromaticity = ChromaticityFromXYZ(blue);
     s.blueLuminance = blue.Y;
     s.whiteChromaticity = ChromaticityFromXYZ(white);
+    return s;
+}
 
+// The solver's choice of target, the walk included, from a panel's shared
+// values: estimate is the panel white's temperature (RelativeCct only),
+// reported here on every solve that uses it; firstTarget, when given, is
+// TargetWhiteChromaticity of the first temperature tried, computed ahead.
+void ChooseTarget(WhitePointSolution& s, const CctEstimate& estimate, TargetMode mode,
+                  const Chromaticity& fixedTarget, int32_t cctOffset, int32_t absoluteCct,
+                  const Chromaticity* firstTarget) {
     switch (mode) {
         case RelativeCct:
-            s.referenceCct = EstimateCct(s.whiteChromaticity);
+            ReportCctEstimate(estimate);
+            s.referenceCct = estimate.cct;
             s.currentCct = s.referenceCct + cctOffset;
-            s.target = TargetWhiteFromCct(s.currentCct);
             break;
         case AbsoluteCct:
             s.currentCct = absoluteCct;
-            s.target = TargetWhiteFromCct(absoluteCct);
             break;
         case FixedChromaticity:
         default:
             s.target = fixedTarget;
             break;
+    }
+    if (mode == RelativeCct || mode == AbsoluteCct) {
+        ReportTargetWhite(s.currentCct);
+        s.target = firstTarget != nullptr ? *firstTarget : TargetWhiteChromaticity(s.currentCct);
     }
 
     const auto inside = [&s]() {
@@ -132,10 +145,25 @@ GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blu
         }
         s.target = TargetWhiteFromCct(s.currentCct);
     }
+}
 
-    const GainTriple gains =
-        ComputeChannelGains(s.redChromaticity, s.greenChromaticity, s.blueChromaticity, s.target,
-                            s.redLuminance, s.greenLuminance, s.blueLuminance);
+GainTriple GainsForTarget(const WhitePointSolution& s) {
+    return ComputeChannelGains(s.redChromaticity, s.greenChromaticity, s.blueChromaticity,
+                               s.target, s.redLuminance, s.greenLuminance, s.blueLuminance);
+}
+
+}  // namespace
+
+GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blue,
+                                const XYZ& white, TargetMode mode,
+                                const Chromaticity& fixedTarget, int32_t cctOffset,
+                                int32_t absoluteCct, const ColorRamp* sourceRamp,
+                                ColorRamp* destinationRamp, WhitePointSolution* solution) {
+    WhitePointSolution s = PanelSolution(red, green, blue, white);
+    const CctEstimate estimate =
+        mode == RelativeCct ? ComputeCctEstimate(s.whiteChromaticity) : CctEstimate{0, 0};
+    ChooseTarget(s, estimate, mode, fixedTarget, cctOffset, absoluteCct, nullptr);
+    const GainTriple gains = GainsForTarget(s);
     if (sourceRamp != nullptr && destinationRamp != nullptr) {
         ResampleRamp(*destinationRamp, gains, *sourceRamp);
     }
@@ -143,26 +171,39 @@ GainTriple SolveWhitePointGains(const XYZ& red, const XYZ& green, const XYZ& blu
     return gains;
 }
 
+// One panel, two or three solves: its chromaticities and its temperature
+// estimate are computed once, each solve reporting the estimate as its own.
+// The first targets are computed before either walk and the gains after
+// both, so that the solves' arithmetic overlaps; the console lines and flags
+// still come in the order of the solves.
 int32_t PrepareGains(DisplayColorContext& context) {
     if (!HasUsableColorimetry(context)) return AMBREL_REFUSED;
-    const XYZ& r = context.redXYZ;
-    const XYZ& g = context.greenXYZ;
-    const XYZ& b = context.blueXYZ;
-    const XYZ& w = context.whiteXYZ;
+    const WhitePointSolution panel =
+        PanelSolution(context.redXYZ, context.greenXYZ, context.blueXYZ, context.whiteXYZ);
     const Chromaticity none{0.0, 0.0};
+    WhitePointSolution warm = panel;
+    WhitePointSolution cool = panel;
     if (context.absoluteTargets != 0) {
-        context.warmGains = SolveWhitePointGains(r, g, b, w, AbsoluteCct, none, 0, 5500,
-                                                 nullptr, nullptr, nullptr);
-        context.coolGains = SolveWhitePointGains(r, g, b, w, AbsoluteCct, none, 0, 7500,
-                                                 nullptr, nullptr, nullptr);
-        context.neutralGains = SolveWhitePointGains(r, g, b, w, FixedChromaticity,
-                                                    Chromaticity{0.3127, 0.329}, 0, 0,
-                                                    nullptr, nullptr, nullptr);
+        // The same two temperatures for every panel.
+        static const Chromaticity warmFirst = TargetWhiteChromaticity(5500);
+        static const Chromaticity coolFirst = TargetWhiteChromaticity(7500);
+        const CctEstimate unused{0, 0};
+        WhitePointSolution neutral = panel;
+        ChooseTarget(warm, unused, AbsoluteCct, none, 0, 5500, &warmFirst);
+        ChooseTarget(cool, unused, AbsoluteCct, none, 0, 7500, &coolFirst);
+        ChooseTarget(neutral, unused, FixedChromaticity, Chromaticity{0.3127, 0.329}, 0, 0,
+                     nullptr);
+        context.warmGains = GainsForTarget(warm);
+        context.coolGains = GainsForTarget(cool);
+        context.neutralGains = GainsForTarget(neutral);
     } else {
-        context.warmGains = SolveWhitePointGains(r, g, b, w, RelativeCct, none, -1000, 0,
-                                                 nullptr, nullptr, nullptr);
-        context.coolGains = SolveWhitePointGains(r, g, b, w, RelativeCct, none, 1000, 0,
-                                                 nullptr, nullptr, nullptr);
+        const CctEstimate estimate = ComputeCctEstimate(panel.whiteChromaticity);
+        const Chromaticity warmFirst = TargetWhiteChromaticity(estimate.cct - 1000);
+        const Chromaticity coolFirst = TargetWhiteChromaticity(estimate.cct + 1000);
+        ChooseTarget(warm, estimate, RelativeCct, none, -1000, 0, &warmFirst);
+        ChooseTarget(cool, estimate, RelativeCct, none, 1000, 0, &coolFirst);
+        context.warmGains = GainsForTarget(warm);
+        context.coolGains = GainsForTarget(cool);
         context.neutralGains = GainTriple{1.0, 1.0, 1.0};
     }
     return 0;

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "colorimetry/ramp_resample.h"
+
+using namespace ambrel;
+
+namespace {
+
+// Entries distinct within each plane, so any index shows.
+ColorRamp DistinctRamp() {
+    ColorRamp r;
+    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) r.plane[c][i] = static_cast<uint16_t>(i * 256 + c);
+    }
+    return r;
+}
+
+std::vector<double> Gains() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> gains = {0.0, -0.0, 1.0, 0.5, 0.25, 1.0 / 3.0, 0.9999999999999999,
+                                 1.0000000000000002, 1.5, 255.0, 1e300, -1e-300, -0.5, nan, inf, -inf,
+                                 4.9e-324};
+    // Every k / 4096: i * g + 0.5 lands on integers and on halves.
+    for (int k = 0; k <= 4096 + 64; ++k) gains.push_back(k / 4096.0);
+    // Gains just below the halves of i * g + 0.5 (where RN(i * g + 0.5) rounds up).
+    for (int i = 1; i < AMBREL_RAMP_LEVELS; ++i) {
+        for (int j = 0; j < 4; ++j) gains.push_back(std::nextafter((j + 0.5) / i, 0.0));
+    }
+    uint64_t s = 0x853C49E6748FEA9Bull;
+    for (int n = 0; n < 20000; ++n) {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        gains.push_back(static_cast<double>(s >> 11) * 0x1p-53 * (n % 10 == 0 ? 3.0 : 1.0));
+    }
+    return gains;
+}
+
+}  // namespace
+
+// The one-pass resampling takes exactly RampIndex(i * gain) for every gain,
+// the ties where i * gain + 0.5 rounds up and the holds at 0 and 255 included.
+TEST(ResampleRamp, EveryEntryIsRampIndexOfLevelTimesGain) {
+    const ColorRamp source = DistinctRamp();
+    const std::vector<double> gains = Gains();
+    for (size_t n = 0; n + 2 < gains.size(); n += 3) {
+        const GainTriple g{gains[n], gains[n + 1], gains[n + 2]};
+        ColorRamp out;
+        ResampleRamp(out, g, source);
+        const double planeGain[3] = {g.red, g.green, g.blue};
+        for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+            for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
+                ASSERT_EQ(out.plane[c][i], source.plane[c][RampIndex(i * planeGain[c])])
+                    << "gain " << planeGain[c] << " level " << i;
+            }
+        }
+    }
+}
