@@ -105,6 +105,10 @@ TEST(CliCheckProfile, AFormulaVcgtIsShownAsTheFormula) {
     EXPECT_NEAR(item["formula"]["red"]["gamma"].Number(), 2.2, 1.0 / 65536);
     EXPECT_NEAR(item["formula"]["green"]["minimum"].Number(), 0.05, 1.0 / 65536);
     EXPECT_NEAR(item["formula"]["blue"]["maximum"].Number(), 0.9, 1.0 / 65536);
+    // The reader refuses it for an output too, and the reason says why in words.
+    EXPECT_FALSE(doc["predictions"]["outputs"]["ok"].Bool());
+    EXPECT_NE(doc["predictions"]["outputs"]["text"].String().find("its 'vcgt' is in the formula form"),
+              std::string::npos);
     const ToolRun text = RunTool({"check-profile", dir.At("formula.icm")});
     EXPECT_NE(text.out.find("vcgt  formula form (gamma type 1)"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("red   gamma 2.2000, from 0.0000 to 1.0000"), std::string::npos) << text.out;

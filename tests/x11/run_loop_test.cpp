@@ -246,6 +246,37 @@ TEST_F(RunLoop, ASecondInstanceOnTheSameDisplayIsRefused) {
     EXPECT_EQ(first.Wait(std::chrono::milliseconds(5000)), 0) << first.Err();
 }
 
+TEST_F(RunLoop, SighupReadsTheConfigurationAgain) {
+    const Gamma warm0 = Reference({"set", "3400", "--output", "DUMMY0"}, crtc0);
+    const Gamma mild0 = Reference({"set", "4500", "--output", "DUMMY0"}, crtc0);
+    const std::string file = config.At("ambrel/ambrel.conf");
+    // A mistake in the file: exit code 2, its line named, nothing on the screen.
+    Mark();
+    const Gamma held0 = x->ReadGamma(crtc0);
+    config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:340\n"));
+    const cli::ToolRun refused = cli::RunTool({"run", "--at", "2026-12-24T23:00:00Z"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, file + ":3: night temperature 340 lies outside 1667 to 25000 K\n");
+    EXPECT_EQ(x->ReadGamma(crtc0), held0);
+
+    config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:3400\n"));
+    RunningTool run({"run", "--at", "2026-12-24T23:00:00Z", "--fade", "0.2"});
+    ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc0, warm0); })) << run.Err();
+    config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:4500\n"));
+    run.Signal(SIGHUP);
+    EXPECT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc0, mild0); })) << run.Err();
+    // A mistake on SIGHUP keeps what is in force, and says where it is.
+    config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52\n"));
+    run.Signal(SIGHUP);
+    EXPECT_TRUE(Within(std::chrono::milliseconds(3000), [&] {
+        return run.Err().find(file + ":2: location '52.52' is not LAT:LON") != std::string::npos;
+    })) << run.Err();
+    EXPECT_TRUE(Shows(crtc0, mild0));
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
+    EXPECT_EQ(x->ReadGamma(crtc0), held0);
+}
+
 // The top entry of the blue plane: it falls as the screen warms.
 int BlueTop(const Gamma& g) { return g.plane[2].empty() ? -1 : g.plane[2].back(); }
 
@@ -285,19 +316,22 @@ TEST_F(RunLoop, ASimulatedDuskWarmsMonotonicallyInSmallSteps) {
 }
 
 TEST_F(RunLoop, TheDisplayGoingAwayEndsItWithOneLine) {
-    // A server of this test's own, stopped under it.
-    XorgServer own;
-    std::string why;
-    ASSERT_TRUE(own.Start(&why)) << why;
-    setenv("DISPLAY", own.name().c_str(), 1);
     RunningTool run(kNight);
     ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return run.Err().find("night") != std::string::npos; }))
         << run.Err();
-    own.Stop();
-    EXPECT_EQ(run.Wait(std::chrono::milliseconds(8000)), 1) << run.Err();
+    // The suite's server stopped under it (the test's own connection first),
+    // and started again for the tests after this one.
+    x->SetOutputIccProfile(dummy1, "");
+    x.reset();
+    server->Stop();
+    const int code = run.Wait(std::chrono::milliseconds(8000));
+    std::string why;
+    const bool again = server->Start(&why);
+    EXPECT_EQ(code, 1) << run.Err();
     const std::string err = run.Err();
     const std::string last = err.substr(err.rfind('\n', err.size() - 2) + 1);
     EXPECT_NE(last.find("went away"), std::string::npos) << err;
+    ASSERT_TRUE(again) << why;
 }
 
 TEST_F(RunLoop, NoDisplayIsOneLine) {

@@ -88,6 +88,16 @@ OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, Pr
     std::string refusal;
     if (findings.loadResult != AMBREL_OK) {
         refusal = RefusalDetail(findings);
+        // The reader's words for it ("Reserved Value must be zero") do not say
+        // that the calibration is a formula the reader does not take.
+        for (const TagFinding& t : findings.tags) {
+            if (t.name == "vcgt" && t.present && t.usable && t.gammaType != 0) {
+                refusal = "its 'vcgt' is " +
+                          std::string(t.gammaType == 1 ? "in the formula form" : "of an unknown form") +
+                          " (gamma type " + std::to_string(t.gammaType) +
+                          "), which the reader refuses; only a table is taken (" + refusal + ")";
+            }
+        }
     } else {
         const std::string unusable = UnusableComponent(findings.loaded);
         if (!unusable.empty()) {

@@ -1,6 +1,7 @@
 #include "output_ramp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "colorimetry/calibration_resample.h"
@@ -29,9 +30,9 @@ bool Inside(const OutputCharacterisation& o, const Chromaticity& target) {
 OutputRamp ComputeOutputRamp(const OutputCharacterisation& output, int32_t kelvin, double brightness) {
     OutputRamp r;
     r.requestedKelvin = Held(kelvin, ambrel::kKelvinWhiteLowest, ambrel::kKelvinWhiteHighest);
-    r.brightness = brightness < ambrel::kLowestBrightness
-                       ? ambrel::kLowestBrightness
-                       : (brightness > 1.0 || !(brightness == brightness) ? 1.0 : brightness);
+    r.brightness = std::isnan(brightness) || brightness > 1.0 ? 1.0
+                   : brightness < ambrel::kLowestBrightness ? ambrel::kLowestBrightness
+                                                            : brightness;
     r.kelvin = r.requestedKelvin;
     r.coolerThanOutput = r.requestedKelvin > output.whiteKelvin;
     r.target = ambrel::KelvinWhite(r.kelvin);

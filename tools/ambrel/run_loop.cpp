@@ -78,6 +78,7 @@ struct KeptOutput {
     CrtcGammaPlanes saved;             // what its CRTC held when it was first seen
     CrtcGammaPlanes written;           // what it holds from us; empty before the first write
     Look shown;
+    bool shownComputed = false;  // written holds the ramp of shown, as computed from this characterisation
     Fade fade;
     bool reportedFailure = false;
 };
@@ -200,6 +201,11 @@ bool RunLoop::Step(KeptOutput& o, double monotonic, double* wake) {
 
 bool RunLoop::Apply(KeptOutput& o, const Look& look, bool force) {
     if (o.output.gammaSize <= 0) return true;
+    // The same look on the same characterisation: the same ramp, nothing to compute.
+    if (!force && o.shownComputed && std::lround(look.kelvin) == std::lround(o.shown.kelvin) &&
+        look.brightness == o.shown.brightness && look.calibration == o.shown.calibration) {
+        return true;
+    }
     const ColorRamp ramp =
         look.calibration ? o.characterisation.calibration
                          : ComputeOutputRamp(o.characterisation, static_cast<int32_t>(std::lround(look.kelvin)),
@@ -207,8 +213,12 @@ bool RunLoop::Apply(KeptOutput& o, const Look& look, bool force) {
                                .ramp;
     const CrtcGammaPlanes planes = Fitted(ramp, o.output.gammaSize);
     o.shown = look;
+    o.shownComputed = false;
     // A ramp is written only when it changes, or when the screen lost it.
-    if (!force && SamePlanes(planes, o.written)) return true;
+    if (!force && SamePlanes(planes, o.written)) {
+        o.shownComputed = true;
+        return true;
+    }
     if (!ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), static_cast<uint32_t>(o.output.crtc), planes)) {
         if (screen_.session().lost()) return false;
         if (!o.reportedFailure) Say("the CRTC of " + o.output.name + " refused its ramp");
@@ -216,6 +226,7 @@ bool RunLoop::Apply(KeptOutput& o, const Look& look, bool force) {
         return true;
     }
     o.written = planes;
+    o.shownComputed = true;
     return true;
 }
 
@@ -252,7 +263,13 @@ bool RunLoop::Restore() {
 // mode change may have reset it.
 bool RunLoop::Reconcile(bool first, std::string* why) {
     Screen screen;
-    if (!screen_.ReadScreen(&screen, why)) return false;
+    if (!screen_.ReadScreen(&screen, why)) {
+        if (screen_.session().lost()) {
+            *why = "X display " + screen_.session().name() +
+                   " went away: " + ambrel_platform::ConnectionLossReason(screen_.session());
+        }
+        return false;
+    }
     const double monotonic = Now(CLOCK_MONOTONIC);
     std::vector<KeptOutput> next;
     for (size_t i = 0; i < screen.outputs.size(); ++i) {
@@ -272,6 +289,7 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
             if (o.profileSeen != profileSeen) {
                 o.characterisation = CharacteriseOutput(screen, i, profiles_);
                 o.profileSeen = profileSeen;
+                o.shownComputed = false;
                 Say(out.name + ": " + ProfileText(o.characterisation));
             }
             o.output = out;
