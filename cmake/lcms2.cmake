@@ -54,6 +54,12 @@ set_target_properties(ambrel_lcms2 PROPERTIES
   C_VISIBILITY_PRESET hidden)
 # Its warnings are not ours to fix.
 target_compile_options(ambrel_lcms2 PRIVATE -w)
+# Its frees through the global context reach a validation's heap when that
+# owns the block (src/icc/lcms_free_hook.h).
+set(ambrel_lcms2_free_hook ${CMAKE_CURRENT_LIST_DIR}/../src/icc/lcms_free_hook)
+target_sources(ambrel_lcms2 PRIVATE ${ambrel_lcms2_free_hook}.c)
+target_compile_options(ambrel_lcms2 PRIVATE -include ${ambrel_lcms2_free_hook}.h)
+target_compile_definitions(ambrel_lcms2 PUBLIC AMBREL_LCMS2_FREE_HOOK=1)
 if(WIN32)
   # As Little CMS's own meson build does for MinGW: gmtime_r comes from
   # winpthreads' headers only with _POSIX_C_SOURCE.

@@ -223,9 +223,11 @@ enum class DictArrays { Fit, TooManyRecords, NoRoom };
 // Little CMS allocates a dict's offset and size arrays for the record count
 // before it checks the count against the tag; when one of those allocations
 // fails it frees the other through the global context, a block that is not
-// the global context's (2.19.1). So a dict is handed to it only when its
-// records fit the tag, as Little CMS would find anyway, and all its arrays
-// fit what the validation may still hold.
+// the global context's (2.19.1). The private build routes such frees to the
+// validation heap (lcms_free_hook.h); a system Little CMS cannot be, so a
+// dict is handed to it only when its records fit the tag, as Little CMS
+// would find anyway, and all its arrays fit what the validation may still
+// hold.
 DictArrays CheckDictArrays(const uint8_t* tag, uint32_t size, size_t room) {
     if (size < 16) return DictArrays::Fit;  // refused before anything is allocated
     const uint64_t count = Be32(tag + 8);

@@ -9,6 +9,11 @@
 #include "icc/icc_reader.h"
 #include "icc/tone_curve_tags.h"
 #include "icc/vcgt_tag.h"
+#include "platform/thread_storage.h"
+
+#ifdef AMBREL_LCMS2_FREE_HOOK
+#include "icc/lcms_free_hook.h"
+#endif
 
 namespace ambrel {
 namespace {
@@ -68,11 +73,27 @@ cmsPluginTagType vcgtPlugin = {
     {cmsSigVcgtType, ReadVcgt, WriteVcgt, DupVcgt, FreeVcgt, nullptr, 0},
 };
 
-// The tag types read by our own handlers in every validation's context;
-// Little CMS keeps its built-in readers for all the others.
-cmsPluginBase* const kTagTypePlugins[] = {
+// A validation's context is used by one thread, so its mutexes need do
+// nothing; Little CMS's own would allocate one per profile and hand a failed
+// allocation to pthread_mutex_init.
+char mutexToken;
+void* CreateMutex(cmsContext) { return &mutexToken; }
+void DestroyMutex(cmsContext, void*) {}
+cmsBool LockMutex(cmsContext, void*) { return TRUE; }
+void UnlockMutex(cmsContext, void*) {}
+
+cmsPluginMutex mutexPlugin = {
+    {cmsPluginMagicNumber, 2140, cmsPluginMutexSig, nullptr},
+    CreateMutex, DestroyMutex, LockMutex, UnlockMutex,
+};
+
+// What every validation's context gets besides the memory handler: our tag
+// types (Little CMS keeps its built-in readers for all the others) and the
+// mutexes.
+cmsPluginBase* const kContextPlugins[] = {
     &vcgtPlugin.base,
     ToneCurveTagPlugins(),
+    &mutexPlugin.base,
 };
 
 std::atomic<bool> toneCurveReaders{true};
@@ -82,8 +103,8 @@ std::atomic<bool> toneCurveReaders{true};
 // Little CMS allocates a context itself through the handler before the
 // context exists (and frees it after it is gone), and hands the handler a
 // context it cannot look up then; so the heap is found per thread.
-thread_local ValidationHeap* currentHeap = nullptr;
-thread_local ValidationHeapStats lastStats;
+AMBREL_STATIC_TLS thread_local ValidationHeap* currentHeap = nullptr;
+AMBREL_STATIC_TLS thread_local ValidationHeapStats lastStats;
 std::atomic<bool> heapEnabled{true};
 
 void* HeapMalloc(cmsContext, cmsUInt32Number size) {
@@ -111,6 +132,22 @@ void* HeapDup(cmsContext context, const void* original, cmsUInt32Number size) {
     return copy;
 }
 
+#ifdef AMBREL_LCMS2_FREE_HOOK
+// Frees that Little CMS sends to the global context (the C library) with a
+// block of the current validation's heap: the heap takes them.
+int RouteFree(void* block) {
+    if (currentHeap == nullptr || !currentHeap->Owns(block)) return 0;
+    currentHeap->Free(block);
+    return 1;
+}
+
+int RouteRealloc(void* block, size_t size, void** moved) {
+    if (currentHeap == nullptr || !currentHeap->Owns(block)) return 0;
+    *moved = currentHeap->Reallocate(block, size);
+    return 1;
+}
+#endif
+
 // Blocks come zero-filled from every entry, so MallocZero is Malloc.
 cmsPluginMemHandler memoryPlugin = {
     {cmsPluginMagicNumber, 2140, cmsPluginMemHandlerSig, nullptr},
@@ -123,7 +160,7 @@ cmsContext CreateValidationContext(LcmsReadState* state, bool withHeap) {
     cmsContext context = cmsCreateContext(withHeap ? &memoryPlugin : nullptr, state);
     if (context == nullptr) return nullptr;
     const bool toneCurves = toneCurveReaders.load(std::memory_order_relaxed);
-    for (cmsPluginBase* plugin : kTagTypePlugins) {
+    for (cmsPluginBase* plugin : kContextPlugins) {
         if (plugin == ToneCurveTagPlugins() && !toneCurves) continue;
         if (!cmsPluginTHR(context, plugin)) {
             cmsDeleteContext(context);
@@ -141,6 +178,9 @@ LcmsSession::LcmsSession(const uint8_t* bytes, size_t size) {
     m_state.size = size;
     const bool withHeap = heapEnabled.load(std::memory_order_relaxed);
     if (withHeap) {
+#ifdef AMBREL_LCMS2_FREE_HOOK
+        ambrel_lcms2_route_frees(RouteFree, RouteRealloc);
+#endif
         m_heap.emplace(kValidationHeapCapBytes);
         m_outerHeap = currentHeap;
         currentHeap = &*m_heap;

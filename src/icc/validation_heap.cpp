@@ -79,6 +79,10 @@ void* ValidationHeap::Reallocate(void* block, size_t size) {
     return moved;
 }
 
+bool ValidationHeap::Owns(const void* block) {
+    return block != nullptr && !m_slots.empty() && Find(block).block != nullptr;
+}
+
 void ValidationHeap::ReleaseAll() {
     for (Slot& s : m_slots) {
         if (s.block == nullptr) continue;

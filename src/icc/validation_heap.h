@@ -34,6 +34,9 @@ public:
     // out, or freed already). A null block is a plain allocation.
     void* Reallocate(void* block, size_t size);
 
+    // Whether the block was handed out by this heap (freed or not).
+    bool Owns(const void* block);
+
     // Bytes that may still be handed out.
     size_t Room() const { return m_cap - m_held; }
 

@@ -8,6 +8,7 @@
 #include "x11/x11_fixture.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <systemd/sd-bus.h>
@@ -294,6 +295,28 @@ TEST_F(ColordRouteTest, NoDeviceAndARampThatNeverArrivesEachFailWithOneLine) {
     const ToolRun outputs = RunTool({"outputs", "--json"});
     ASSERT_EQ(outputs.exitCode, 0) << outputs.err;
     EXPECT_EQ(outputs.Json()["outputs"][0]["route"].String(), "randr");
+}
+
+// A failure of the colord route after it was chosen (here: no folder for the
+// reading profile, a file in its place): under auto RandR writes instead and
+// says so; named by --via colord it is exit 1 with one line.
+TEST_F(ColordRouteTest, AFailingColordRouteFallsBackToRandrUnderAutoAndSaysSo) {
+    const Gamma at3400 = RandrRamp("3400");
+    ASSERT_EQ(::rmdir(session->IccFolder().c_str()), 0);
+    session->folder().Write("home/.local/share/icc", std::string("in the way"));
+    const Gamma untouched = Crtc();
+
+    const ToolRun viaColord = RunTool({"set", "3400", "--via", "colord"});
+    EXPECT_EQ(viaColord.exitCode, 1);
+    ASSERT_EQ(viaColord.ErrLines().size(), 1u) << viaColord.err;
+    EXPECT_NE(viaColord.err.find("route colord"), std::string::npos) << viaColord.err;
+    EXPECT_EQ(Crtc(), untouched);
+
+    const ToolRun viaAuto = RunTool({"set", "3400", "--json"});
+    ASSERT_EQ(viaAuto.exitCode, 0) << viaAuto.err << viaAuto.out;
+    EXPECT_EQ(Crtc(), at3400);
+    const std::string note = viaAuto.Json()["outputs"][0]["routeNote"].String();
+    EXPECT_NE(note.find("written through RandR instead"), std::string::npos) << note;
 }
 
 TEST_F(ColordRouteTest, ViaTakesOnlyItsThreeWords) {

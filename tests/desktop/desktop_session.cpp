@@ -22,10 +22,11 @@ constexpr char kDbusDaemon[] = "/usr/bin/dbus-daemon";
 constexpr char kColord[] = "/usr/libexec/colord";
 constexpr char kColordDatabase[] = "/var/lib/colord";
 constexpr char kMutter[] = "/usr/bin/mutter";
-// Measured here: each bus takes connections within 20 ms, colord owns its
-// name within about 0.3 s, mutter creates the display device about 1.5 s
-// after it starts; the whole session is up in about 2 s. The limits leave
-// room for a loaded machine.
+// Measured here (as root, Debian 12: dbus 1.14, colord 1.4.6, mutter 43.8,
+// other builds running beside): a whole session starts, serves a test and
+// stops in 0.7 to 0.9 s; mutter has the display device xrandr-DUMMY0 in
+// colord before its own name is on the session bus. The limits leave room
+// for a slow machine.
 constexpr auto kStartTimeout = std::chrono::seconds(30);
 constexpr auto kStopTimeout = std::chrono::seconds(10);
 constexpr auto kPoll = std::chrono::milliseconds(25);

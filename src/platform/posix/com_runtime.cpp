@@ -8,6 +8,7 @@
 
 #include "platform/posix/class_registry.h"
 #include "platform/posix/com_api.h"
+#include "platform/thread_storage.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
@@ -18,7 +19,7 @@ struct Apartment {
     int depth = 0;
     DWORD model = 0;
 };
-thread_local Apartment apartment;
+AMBREL_STATIC_TLS thread_local Apartment apartment;
 
 struct RegisteredClass {
     CLSID clsid;
@@ -38,14 +39,22 @@ Registry& TheRegistry() {
 }
 
 // Built-in classes register lazily so that static construction stays trivial.
+// When memory runs out on the way they are tried again at the next call
+// (registering a class twice replaces it), and this call throws.
 void EnsureBuiltIns() {
     Registry& r = TheRegistry();
     {
         std::lock_guard<std::mutex> guard(r.lock);
         if (r.builtInsAdded) return;
-        r.builtInsAdded = true;
+        r.builtInsAdded = true;  // RegisterClass comes back here
     }
-    RegisterBuiltInClasses();
+    try {
+        RegisterBuiltInClasses();
+    } catch (...) {
+        std::lock_guard<std::mutex> guard(r.lock);
+        r.builtInsAdded = false;
+        throw;
+    }
 }
 
 std::atomic<long> liveBstrs{0};
@@ -123,14 +132,18 @@ void WINAPI CoUninitialize() {
 
 HRESULT WINAPI CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
     if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
-    EnsureBuiltIns();
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    for (const RegisteredClass& c : r.classes) {
-        if (!c.progId.empty() && c.progId == progId) {
-            *clsid = c.clsid;
-            return S_OK;
+    try {
+        EnsureBuiltIns();
+        Registry& r = TheRegistry();
+        std::lock_guard<std::mutex> guard(r.lock);
+        for (const RegisteredClass& c : r.classes) {
+            if (!c.progId.empty() && c.progId == progId) {
+                *clsid = c.clsid;
+                return S_OK;
+            }
         }
+    } catch (...) {
+        return E_OUTOFMEMORY;  // the built-in classes could not be registered
     }
     return CO_E_CLASSSTRING;
 }
@@ -143,9 +156,9 @@ HRESULT WINAPI CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContex
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
     // Every class here is in-process.
     if ((clsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
-    EnsureBuiltIns();
     ClassFactory factory;
-    {
+    try {
+        EnsureBuiltIns();
         Registry& r = TheRegistry();
         std::lock_guard<std::mutex> guard(r.lock);
         for (const RegisteredClass& c : r.classes) {
@@ -154,6 +167,8 @@ HRESULT WINAPI CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContex
                 break;
             }
         }
+    } catch (...) {
+        return E_OUTOFMEMORY;
     }
     if (!factory) return REGDB_E_CLASSNOTREG;
     try {

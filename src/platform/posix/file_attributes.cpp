@@ -1,36 +1,35 @@
 // GetFileAttributesA over stat(): '\' separates like '/', and the attribute
 // bits are derived the way Windows reports them for the same kind of entry.
-#include <string>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "platform/posix/file_api.h"
+#include "platform/posix/native_path.h"
 
 namespace {
 
-std::string NativePath(const char* path) {
-    std::string native(path);
-    for (char& c : native) {
-        if (c == '\\') c = '/';
-    }
-    return native;
-}
-
-bool NameStartsWithDot(const std::string& path) {
-    size_t end = path.find_last_not_of('/');
-    if (end == std::string::npos) return false;
-    size_t start = path.find_last_of('/', end);
-    start = (start == std::string::npos) ? 0 : start + 1;
-    const std::string name = path.substr(start, end - start + 1);
-    return name.size() > 0 && name[0] == '.' && name != "." && name != "..";
+// The last name of the path (trailing '/' ignored) starts with '.' and is
+// neither "." nor "..".
+bool NameStartsWithDot(const char* path) {
+    size_t end = std::strlen(path);
+    while (end > 0 && path[end - 1] == '/') --end;
+    if (end == 0) return false;
+    size_t start = end;
+    while (start > 0 && path[start - 1] != '/') --start;
+    const size_t length = end - start;
+    if (path[start] != '.') return false;
+    return !(length == 1 || (length == 2 && path[start + 1] == '.'));
 }
 
 }  // namespace
 
 DWORD WINAPI GetFileAttributesA(LPCSTR fileName) {
     if (fileName == nullptr || fileName[0] == '\0') return INVALID_FILE_ATTRIBUTES;
-    const std::string path = NativePath(fileName);
+    ambrel_platform::NativePathBuffer path;
+    if (!ambrel_platform::ToNativePath(fileName, path)) return INVALID_FILE_ATTRIBUTES;
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
+    if (::stat(path, &info) != 0) return INVALID_FILE_ATTRIBUTES;
     DWORD attributes = 0;
     // The read-only flag is a property of the entry, like Windows' attribute,
     // not of the caller's rights (root may write anything).

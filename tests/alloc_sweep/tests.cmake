@@ -1,0 +1,22 @@
+# The allocation-failure sweep: test programs whose own malloc, calloc and
+# realloc fail on request, loading the library as a host does. Kept out of the
+# other suites, whose allocator must stay the usual one (Valgrind's included).
+# The allocator is linked as objects, never from an archive, so that it is
+# certain to come before the C library's.
+add_library(ambrel_alloc_sweep_support OBJECT
+  ${CMAKE_CURRENT_LIST_DIR}/failing_allocator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/allocation_sweep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preset_sweep.cpp)
+target_link_libraries(ambrel_alloc_sweep_support PUBLIC ambrel_test_support GTest::gtest)
+# AddressSanitizer allocates before its shadow memory exists; an instrumented
+# malloc would touch it.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/failing_allocator.cpp
+  PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+
+add_executable(ambrel_alloc_sweep_tests
+  ${CMAKE_CURRENT_LIST_DIR}/open_sweep_test.cpp ${CMAKE_CURRENT_LIST_DIR}/preset_sweep_test.cpp)
+target_link_libraries(ambrel_alloc_sweep_tests PRIVATE ambrel_alloc_sweep_support
+  ${CMAKE_DL_LIBS} GTest::gtest GTest::gtest_main)
+add_dependencies(ambrel_alloc_sweep_tests ambrel)
+gtest_discover_tests(ambrel_alloc_sweep_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+  PROPERTIES LABELS "host;alloc_sweep" TIMEOUT 300)
