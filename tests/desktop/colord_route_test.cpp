@@ -243,6 +243,16 @@ TEST_F(ColordRouteTest, ColordStoppedFailsWithOneLineAndAutoTakesRandr) {
     const ToolRun viaAuto = RunTool({"set", "3400"});
     ASSERT_EQ(viaAuto.exitCode, 0) << viaAuto.err;
     EXPECT_EQ(Crtc(), at3400);
+    EXPECT_EQ(viaAuto.out.find("Wayland"), std::string::npos) << viaAuto.out;
+
+    // On a Wayland session RandR reaches Xwayland only: written, and said.
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    const ToolRun onWayland = RunTool({"set", "3400", "--json"});
+    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_EQ(onWayland.exitCode, 0) << onWayland.err;
+    const std::string note = onWayland.Json()["outputs"][0]["routeNote"].String();
+    EXPECT_NE(note.find("reaches Xwayland only"), std::string::npos) << note;
+    EXPECT_NE(note.find("colord is not running"), std::string::npos) << note;
 }
 
 // The display device of DUMMY0 as a desktop other than GNOME creates it,
