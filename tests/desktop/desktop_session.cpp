@@ -121,7 +121,7 @@ std::string DesktopSession::Missing() {
         return "Xorg (xserver-xorg-core) or its dummy video driver (xserver-xorg-video-dummy)";
     }
     if (!Exists(kDbusDaemon)) return "dbus-daemon (package dbus-daemon)";
-    if (!Exists(kColord) || !Exists(kColordDatabase)) return "colord (package colord)";
+    if (!Exists(kColord)) return "colord (package colord)";
     if (!Exists(kMutter)) return "mutter (package mutter)";
     // colord keeps its database in a fixed folder; the session gives it a
     // private one through a mount namespace, which takes root.
@@ -164,6 +164,9 @@ pid_t DesktopSession::Spawn(const std::string& name, const std::vector<std::stri
     if (privateColordDb) {
         // The machine's own colord database stays untouched, and no run
         // inherits the device-to-profile mapping of an earlier one.
+        // The package's install makes the folder; a machine without it gets
+        // it here, as the mount needs a place.
+        ::mkdir(kColordDatabase, 0755);
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount(database.c_str(), kColordDatabase, nullptr, MS_BIND, nullptr) != 0) {

@@ -158,7 +158,17 @@ bool WriteThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConne
                        const ChosenOutput& chosen, const std::vector<uint8_t>& rootProfile,
                        const ColorRamp& ramp, int kelvin, std::string* note, std::string* why) {
     note->clear();
-    if (plan.route == OutputRoute::kRandr) return SendThroughRandr(screen, chosen.output, ramp, why);
+    if (plan.route == OutputRoute::kRandr) {
+        if (!SendThroughRandr(screen, chosen.output, ramp, why)) return false;
+        // Xwayland takes and reads back any gamma, but the compositor alone
+        // decides what reaches the screen.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (wayland != nullptr && wayland[0] != '\0') {
+            *note = "a Wayland session: RandR reaches Xwayland only, its gamma may not reach the "
+                    "screen" + (plan.colordProblem.empty() ? std::string() : " (colord: " + plan.colordProblem + ")");
+        }
+        return true;
+    }
     if (!plan.colordProblem.empty()) {
         *why = "route colord: " + plan.colordProblem;
         return false;
