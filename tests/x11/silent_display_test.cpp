@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Silence{SilentKind::kAbstractSocket, ":", "", "AbstractSocket"},
                       Silence{SilentKind::kSocketFile, "unix:", ".0", "SocketFile"},
                       Silence{SilentKind::kTcpLoopback, "127.0.0.1:", "", "TcpLoopback"},
-                      Silence{SilentKind::kTcpLoopback, "tcp/localhost:", ".0", "TcpByName"}),
+                      Silence{SilentKind::kTcpLoopback, "tcp/localhost:", ".0", "TcpByName"},
+                      Silence{SilentKind::kFullQueue, ":", "", "FullQueue"}),
     [](const ::testing::TestParamInfo<Silence>& info) { return std::string(info.param.name); });
 
 class StoppedServer : public XorgSuite {
