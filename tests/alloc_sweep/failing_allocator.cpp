@@ -1,7 +1,10 @@
 #include "failing_allocator.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -53,16 +56,50 @@ void Resolve() {
     resolving = false;
 }
 
+int failureReport = -1;
+
+void Put(const char* text) {
+    size_t length = 0;
+    while (text[length] != '\0') ++length;
+    if (write(failureReport, text, length) < 0) return;
+}
+
+// "F" and the file of each object on the failing call's stack, ';' apart:
+// written at once, so a child that dies of the failure has said where it was.
+void ReportFailure() {
+    if (failureReport < 0) return;
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    Put("F");
+    for (int i = 0; i < count; ++i) {
+        Dl_info info;
+        if (dladdr(frames[i], &info) != 0 && info.dli_fname != nullptr) Put(info.dli_fname);
+        Put(";");
+    }
+    Put("\n");
+}
+
 // Whether this call is the one to fail.
 bool Fails() {
     if (!__atomic_load_n(&armed, __ATOMIC_ACQUIRE)) return false;
-    return __atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED) ==
-           __atomic_load_n(&failAt, __ATOMIC_RELAXED);
+    if (__atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED) != __atomic_load_n(&failAt, __ATOMIC_RELAXED)) {
+        return false;
+    }
+    ReportFailure();
+    errno = ENOMEM;  // as the C library's allocator says it; glibc relies on it
+    return true;
 }
 
 }  // namespace
 
 namespace ambrel_test {
+
+void ReportFailedAllocationTo(int fd) {
+    // backtrace loads its unwinder at the first call: never at the failure.
+    void* frame[1];
+    backtrace(frame, 1);
+    failureReport = fd;
+}
 
 void ArmAllocationFailure(size_t failing) {
     Resolve();
