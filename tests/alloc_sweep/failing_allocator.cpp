@@ -79,10 +79,42 @@ void ReportFailure() {
     Put("\n");
 }
 
+bool Contains(const char* text, const char* part) {
+    for (; *text != '\0'; ++text) {
+        size_t i = 0;
+        while (part[i] != '\0' && text[i] == part[i]) ++i;
+        if (part[i] == '\0') return true;
+    }
+    return false;
+}
+
+// Whether a sanitizer's runtime asked for the block (its thread start-up
+// does, through the C library): that is no allocation of the code under
+// test, and the runtime does not survive its failure.
+bool ForTheSanitizer() {
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    for (int i = 0; i < count; ++i) {
+        Dl_info info;
+        if (dladdr(frames[i], &info) == 0 || info.dli_fname == nullptr) continue;
+        const char* name = info.dli_fname;
+        if (Contains(name, "libasan") || Contains(name, "libclang_rt") ||
+            Contains(name, "libubsan") || Contains(name, "liblsan")) {
+            // backtrace itself may be one of the runtime's interceptors.
+            if (i > 1) return true;
+        }
+    }
+    return false;
+}
+
 // Whether this call is the one to fail.
 bool Fails() {
     if (!__atomic_load_n(&armed, __ATOMIC_ACQUIRE)) return false;
     if (__atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED) != __atomic_load_n(&failAt, __ATOMIC_RELAXED)) {
+        return false;
+    }
+    if (ForTheSanitizer()) {
+        __atomic_add_fetch(&failAt, 1, __ATOMIC_RELAXED);  // the next one fails instead
         return false;
     }
     ReportFailure();

@@ -1,6 +1,6 @@
 // The presets' and the reset's sweep on a real X server (the X suite's Xorg
 // with the dummy driver): Xlib's and the gamma server's allocations fail in
-// turn as well.
+// turn as well. Leaks inside libxcb are its own (x11_lsan_suppressions.txt).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
