@@ -72,7 +72,7 @@ constexpr uint64_t kExponentOfOne = 0x3FF0000000000000ull;
 // hi 2^-67 of hi + lo. When that interval stays on hi's side of the midpoint
 // to the neighbour on lo's side, hi is the correctly rounded power, which is
 // what RoundedPower gives (its own error is near 2^-90); otherwise (about one
-// base in 16000) RoundedPower decides.
+// base in 13000) RoundedPower decides.
 
 // The fast path's unrounded result hi + lo, within kEncodingPowerErrorBound
 // of the exact power relative to hi, for a base in [2^-127, 2); false (and

@@ -12,40 +12,42 @@ namespace {
 #if defined(__SSE2__)
 
 // Two levels' indices, RampIndex(level * gain) each: i * gain + 0.5 as the
-// scalar rule rounds it, truncated. Held at 0 (NaN included: MAXPD gives its
-// second operand then) and at 255 when the gain needs it.
-template <bool kHeld>
-inline __m128i PairIndices(__m128d levels, __m128d gain) {
+// scalar rule rounds it, truncated; when held, at 0 (NaN included: MAXPD
+// gives its second operand then) and at 255.
+inline __m128i PairIndices(__m128d levels, __m128d gain, bool held) {
     __m128d shifted = _mm_add_pd(_mm_mul_pd(levels, gain), _mm_set1_pd(0.5));
-    if (kHeld) shifted = _mm_min_pd(_mm_max_pd(shifted, _mm_setzero_pd()), _mm_set1_pd(255.0));
+    if (held) shifted = _mm_min_pd(_mm_max_pd(shifted, _mm_setzero_pd()), _mm_set1_pd(255.0));
     return _mm_cvttpd_epi32(shifted);
 }
 
-// Eight levels a step: their indices packed to 16 bits, each taken out of
-// the register straight into its load.
-template <bool kHeld>
-void ResamplePlaneWith(uint16_t* destination, double gain, const uint16_t* source) {
+// Eight levels a step, their indices packed to 16 bits and taken two at a
+// time out of the register into the loads. Each step's levels come from its
+// first by one addition each, so the loop carries one addition, not four.
+inline void ResamplePlaneWith(uint16_t* destination, double gain, const uint16_t* source,
+                              bool held) {
     const __m128d g = _mm_set1_pd(gain);
-    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d two = _mm_set1_pd(2.0), four = _mm_set1_pd(4.0), six = _mm_set1_pd(6.0);
+    const __m128d eight = _mm_set1_pd(8.0);
     __m128d levels = _mm_set_pd(1.0, 0.0);
     for (int i = 0; i < AMBREL_RAMP_LEVELS; i += 8) {
-        const __m128d levels2 = _mm_add_pd(levels, two);
-        const __m128d levels4 = _mm_add_pd(levels2, two);
-        const __m128d levels6 = _mm_add_pd(levels4, two);
-        const __m128i low = _mm_unpacklo_epi64(PairIndices<kHeld>(levels, g),
-                                               PairIndices<kHeld>(levels2, g));
-        const __m128i high = _mm_unpacklo_epi64(PairIndices<kHeld>(levels4, g),
-                                                PairIndices<kHeld>(levels6, g));
+        const __m128i low = _mm_unpacklo_epi64(PairIndices(levels, g, held),
+                                               PairIndices(_mm_add_pd(levels, two), g, held));
+        const __m128i high = _mm_unpacklo_epi64(PairIndices(_mm_add_pd(levels, four), g, held),
+                                                PairIndices(_mm_add_pd(levels, six), g, held));
         const __m128i index = _mm_packs_epi32(low, high);  // 0..255 fit
-        destination[i + 0] = source[_mm_extract_epi16(index, 0)];
-        destination[i + 1] = source[_mm_extract_epi16(index, 1)];
-        destination[i + 2] = source[_mm_extract_epi16(index, 2)];
-        destination[i + 3] = source[_mm_extract_epi16(index, 3)];
-        destination[i + 4] = source[_mm_extract_epi16(index, 4)];
-        destination[i + 5] = source[_mm_extract_epi16(index, 5)];
-        destination[i + 6] = source[_mm_extract_epi16(index, 6)];
-        destination[i + 7] = source[_mm_extract_epi16(index, 7)];
-        levels = _mm_add_pd(levels6, two);
+        const uint32_t i01 = static_cast<uint32_t>(_mm_cvtsi128_si32(index));
+        const uint32_t i23 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(index, 4)));
+        const uint32_t i45 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(index, 8)));
+        const uint32_t i67 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(index, 12)));
+        destination[i + 0] = source[i01 & 0xFFFF];
+        destination[i + 1] = source[i01 >> 16];
+        destination[i + 2] = source[i23 & 0xFFFF];
+        destination[i + 3] = source[i23 >> 16];
+        destination[i + 4] = source[i45 & 0xFFFF];
+        destination[i + 5] = source[i45 >> 16];
+        destination[i + 6] = source[i67 & 0xFFFF];
+        destination[i + 7] = source[i67 >> 16];
+        levels = _mm_add_pd(levels, eight);
     }
 }
 
@@ -53,9 +55,9 @@ void ResamplePlaneWith(uint16_t* destination, double gain, const uint16_t* sourc
 // alone is RampIndex.
 void ResamplePlane(uint16_t* destination, double gain, const uint16_t* source) {
     if (gain >= 0.0 && gain <= 1.0) {
-        ResamplePlaneWith<false>(destination, gain, source);
+        ResamplePlaneWith(destination, gain, source, false);
     } else {
-        ResamplePlaneWith<true>(destination, gain, source);
+        ResamplePlaneWith(destination, gain, source, true);
     }
 }
 

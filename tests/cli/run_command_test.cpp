@@ -99,7 +99,8 @@ TEST_F(RunPrint, ThePolesMidnightSunAndPolarNight) {
 }
 
 TEST_F(RunPrint, ByTheClockInLocalTime) {
-    setenv("TZ", "Europe/Berlin", 1);
+    // Central European time by its POSIX rule, which needs no time zone database.
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     const JsonValue dusk = Print({"--dusk", "19:00-20:00", "--dawn", "06:30-07:30", "--temperatures", "6500:3500",
                                   "--at", "2026-12-24T19:15:00+01:00"});
     EXPECT_TRUE(dusk["elevation"].IsNull());

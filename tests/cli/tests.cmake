@@ -3,8 +3,10 @@ if(TARGET ambrel_tool)
   file(GLOB AMBREL_CLI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
   # The tool's spectral-locus table is tested where it lives, beside the
   # end-to-end runs; Little CMS reads the profiles the tool exports.
+  # The colord route's state file and the user's folders likewise.
   add_executable(ambrel_cli_tests ${AMBREL_CLI_TEST_SOURCES}
-    ${PROJECT_SOURCE_DIR}/tools/ambrel/spectral_locus.cpp)
+    ${PROJECT_SOURCE_DIR}/tools/ambrel/spectral_locus.cpp
+    ${PROJECT_SOURCE_DIR}/tools/ambrel/colord_state.cpp ${PROJECT_SOURCE_DIR}/tools/ambrel/user_files.cpp)
   target_include_directories(ambrel_cli_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/ambrel)
   target_link_libraries(ambrel_cli_tests PRIVATE ambrel_test_support ambrel_lcms2
     GTest::gtest GTest::gtest_main)

@@ -8,6 +8,7 @@
 #include "x11/x11_fixture.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <systemd/sd-bus.h>
@@ -208,6 +209,23 @@ TEST_F(ColordRouteTest, ResetGivesTheDeviceItsEarlierDefaultAndTheCrtcItsCalibra
             EXPECT_LE(WorstDifference(Crtc(), at3400), kTolerance) << "round " << round;
         }
         EXPECT_GT(WorstDifference(Crtc(), calibration), 100);
+        // The reading profile is the panel's own: its colorants and white as
+        // the user's profile holds them (through the same Bradford adaptation,
+        // each stored to 1/65536), and a 'desc' that names the temperature.
+        const std::string reading = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
+        EXPECT_NE(ambrel_cli_test::ReadFileBytes(reading).find("ambrel 3400 K, DUMMY0"),
+                  std::string::npos);
+        if (userDefault) {
+            const std::string userFile = session->IccFolder() + "/user-p3.icc";
+            const auto ours = RunTool({"check-profile", reading, "--json"}).Json()["items"];
+            const auto theirs = RunTool({"check-profile", userFile, "--json"}).Json()["items"];
+            for (const char* tag : {"rXYZ", "gXYZ", "bXYZ", "wtpt"}) {
+                for (const char* c : {"X", "Y", "Z"}) {
+                    EXPECT_NEAR(ours[tag]["stored"][c].Number(), theirs[tag]["stored"][c].Number(), 1e-4)
+                        << tag << " " << c;
+                }
+            }
+        }
 
         const ToolRun reset = RunTool({"reset"});
         ASSERT_EQ(reset.exitCode, 0) << reset.err << reset.out;
@@ -242,6 +260,16 @@ TEST_F(ColordRouteTest, ColordStoppedFailsWithOneLineAndAutoTakesRandr) {
     const ToolRun viaAuto = RunTool({"set", "3400"});
     ASSERT_EQ(viaAuto.exitCode, 0) << viaAuto.err;
     EXPECT_EQ(Crtc(), at3400);
+    EXPECT_EQ(viaAuto.out.find("Wayland"), std::string::npos) << viaAuto.out;
+
+    // On a Wayland session RandR reaches Xwayland only: written, and said.
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    const ToolRun onWayland = RunTool({"set", "3400", "--json"});
+    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_EQ(onWayland.exitCode, 0) << onWayland.err;
+    const std::string note = onWayland.Json()["outputs"][0]["routeNote"].String();
+    EXPECT_NE(note.find("reaches Xwayland only"), std::string::npos) << note;
+    EXPECT_NE(note.find("colord is not running"), std::string::npos) << note;
 }
 
 // The display device of DUMMY0 as a desktop other than GNOME creates it,
@@ -294,6 +322,28 @@ TEST_F(ColordRouteTest, NoDeviceAndARampThatNeverArrivesEachFailWithOneLine) {
     const ToolRun outputs = RunTool({"outputs", "--json"});
     ASSERT_EQ(outputs.exitCode, 0) << outputs.err;
     EXPECT_EQ(outputs.Json()["outputs"][0]["route"].String(), "randr");
+}
+
+// A failure of the colord route after it was chosen (here: no folder for the
+// reading profile, a file in its place): under auto RandR writes instead and
+// says so; named by --via colord it is exit 1 with one line.
+TEST_F(ColordRouteTest, AFailingColordRouteFallsBackToRandrUnderAutoAndSaysSo) {
+    const Gamma at3400 = RandrRamp("3400");
+    ASSERT_EQ(::rmdir(session->IccFolder().c_str()), 0);
+    session->folder().Write("home/.local/share/icc", std::string("in the way"));
+    const Gamma untouched = Crtc();
+
+    const ToolRun viaColord = RunTool({"set", "3400", "--via", "colord"});
+    EXPECT_EQ(viaColord.exitCode, 1);
+    ASSERT_EQ(viaColord.ErrLines().size(), 1u) << viaColord.err;
+    EXPECT_NE(viaColord.err.find("route colord"), std::string::npos) << viaColord.err;
+    EXPECT_EQ(Crtc(), untouched);
+
+    const ToolRun viaAuto = RunTool({"set", "3400", "--json"});
+    ASSERT_EQ(viaAuto.exitCode, 0) << viaAuto.err << viaAuto.out;
+    EXPECT_EQ(Crtc(), at3400);
+    const std::string note = viaAuto.Json()["outputs"][0]["routeNote"].String();
+    EXPECT_NE(note.find("written through RandR instead"), std::string::npos) << note;
 }
 
 TEST_F(ColordRouteTest, ViaTakesOnlyItsThreeWords) {

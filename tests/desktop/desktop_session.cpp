@@ -22,10 +22,11 @@ constexpr char kDbusDaemon[] = "/usr/bin/dbus-daemon";
 constexpr char kColord[] = "/usr/libexec/colord";
 constexpr char kColordDatabase[] = "/var/lib/colord";
 constexpr char kMutter[] = "/usr/bin/mutter";
-// Measured here: each bus takes connections within 20 ms, colord owns its
-// name within about 0.3 s, mutter creates the display device about 1.5 s
-// after it starts; the whole session is up in about 2 s. The limits leave
-// room for a loaded machine.
+// Measured here (as root, Debian 12: dbus 1.14, colord 1.4.6, mutter 43.8,
+// other builds running beside): a whole session starts, serves a test and
+// stops in 0.7 to 0.9 s; mutter has the display device xrandr-DUMMY0 in
+// colord before its own name is on the session bus. The limits leave room
+// for a slow machine.
 constexpr auto kStartTimeout = std::chrono::seconds(30);
 constexpr auto kStopTimeout = std::chrono::seconds(10);
 constexpr auto kPoll = std::chrono::milliseconds(25);
@@ -120,7 +121,7 @@ std::string DesktopSession::Missing() {
         return "Xorg (xserver-xorg-core) or its dummy video driver (xserver-xorg-video-dummy)";
     }
     if (!Exists(kDbusDaemon)) return "dbus-daemon (package dbus-daemon)";
-    if (!Exists(kColord) || !Exists(kColordDatabase)) return "colord (package colord)";
+    if (!Exists(kColord)) return "colord (package colord)";
     if (!Exists(kMutter)) return "mutter (package mutter)";
     // colord keeps its database in a fixed folder; the session gives it a
     // private one through a mount namespace, which takes root.
@@ -163,6 +164,9 @@ pid_t DesktopSession::Spawn(const std::string& name, const std::vector<std::stri
     if (privateColordDb) {
         // The machine's own colord database stays untouched, and no run
         // inherits the device-to-profile mapping of an earlier one.
+        // The package's install makes the folder; a machine without it gets
+        // it here, as the mount needs a place.
+        ::mkdir(kColordDatabase, 0755);
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount(database.c_str(), kColordDatabase, nullptr, MS_BIND, nullptr) != 0) {

@@ -17,4 +17,10 @@ if(TARGET ambrel_colord)
   # Named desktop.*, so that `ctest -R ^desktop` runs the stage alone.
   gtest_discover_tests(ambrel_desktop_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX "desktop."
     PROPERTIES LABELS x11 TIMEOUT 120)
+
+  # The shared library's dynamic dependencies stay as they were.
+  add_test(NAME desktop.library_links_no_dbus
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:ambrel>
+            -P ${CMAKE_CURRENT_LIST_DIR}/library_needs.cmake)
+  set_tests_properties(desktop.library_links_no_dbus PROPERTIES LABELS host)
 endif()

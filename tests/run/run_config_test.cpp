@@ -171,6 +171,7 @@ TEST(RunOptions, BadValuesOnTheCommandLineAreUsageErrors) {
         {{"--location", "1:2", "--at", "2026-02-30T23:00:00Z"}, "is not a date and time of the calendar"},
         {{"--location", "1:2", "--json"}, "--json needs --print"},
         {{"--location", "1:2", "--temperatures", ":3000"}, "is not DAY:NIGHT"},
+        {{"--location", "1:2", "--profile", "A=a.icc", "--profile", "A=b.icc"}, "profile given twice for output 'A'"},
     };
     for (const auto& c : cases) {
         Args args(c.args);

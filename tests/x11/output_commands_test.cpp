@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
 #include "x11/x11_fixture.h"
+#include "x11/silent_display.h"
 #include "cli/tool_runner.h"
 #include "support/icc_writer.h"
 #include "support/temp_folder.h"
@@ -530,6 +532,24 @@ TEST_F(OutputCommands, FailuresBeforeWritingLeaveEveryCrtcAlone) {
     EXPECT_NE(nobody.err.find("no X display"), std::string::npos) << nobody.err;
     EXPECT_NE(nobody.err.find(absent), std::string::npos) << nobody.err;
     EXPECT_FALSE(nobody.Json()["error"].IsNull());
+
+    // A display that takes the connection and never answers: one line
+    // within the deadline, and the real screen untouched.
+    SilentDisplay silent;
+    std::string why;
+    ASSERT_TRUE(silent.Listen(SilentKind::kSocketFile, &why)) << why;
+    setenv("DISPLAY", silent.name().c_str(), 1);
+    Mark();
+    const auto start = std::chrono::steady_clock::now();
+    const cli::ToolRun silence = cli::RunTool({"set", "3400"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(silence.exitCode, 1);
+    ASSERT_EQ(silence.ErrLines().size(), 1u) << silence.err;
+    EXPECT_NE(silence.err.find("ambrel set: no X display: the display did not answer (X display " +
+                               silent.name() + ")"),
+              std::string::npos)
+        << silence.err;
+    EXPECT_EQ(x->ReadGamma(crtc0), x->Marker(crtc0));
 }
 
 // On a Display P3 panel the white that the written ramp produces (each

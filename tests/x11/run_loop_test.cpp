@@ -252,7 +252,7 @@ TEST_F(RunLoop, SighupReadsTheConfigurationAgain) {
     const std::string file = config.At("ambrel/ambrel.conf");
     // A mistake in the file: exit code 2, its line named, nothing on the screen.
     Mark();
-    const Gamma held0 = x->ReadGamma(crtc0);
+    const Gamma held0 = x->ReadGamma(crtc0), held1 = x->ReadGamma(crtc1);
     config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:340\n"));
     const cli::ToolRun refused = cli::RunTool({"run", "--at", "2026-12-24T23:00:00Z"});
     EXPECT_EQ(refused.exitCode, 2);
@@ -262,9 +262,13 @@ TEST_F(RunLoop, SighupReadsTheConfigurationAgain) {
     config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:3400\n"));
     RunningTool run({"run", "--at", "2026-12-24T23:00:00Z", "--fade", "0.2"});
     ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc0, warm0); })) << run.Err();
-    config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:4500\n"));
+    ASSERT_NE(x->ReadGamma(crtc1), held1);
+    // Milder, and DUMMY0 alone: DUMMY1 gets back what it held.
+    config.Write("ambrel/ambrel.conf",
+                 std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:4500\noutput = DUMMY0\n"));
     run.Signal(SIGHUP);
     EXPECT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc0, mild0); })) << run.Err();
+    EXPECT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc1, held1); })) << run.Err();
     // A mistake on SIGHUP keeps what is in force, and says where it is.
     config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52\n"));
     run.Signal(SIGHUP);

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -18,20 +19,42 @@ namespace {
 
 constexpr int kFirstNumber = 150;
 
-bool ListenUnix(int fd, const std::string& path, bool abstract) {
-    sockaddr_un at = {};
-    at.sun_family = AF_UNIX;
+socklen_t UnixAddress(const std::string& path, bool abstract, sockaddr_un* at) {
+    *at = sockaddr_un();
+    at->sun_family = AF_UNIX;
     const size_t skip = abstract ? 1 : 0;
-    std::memcpy(at.sun_path + skip, path.data(), path.size());
-    const socklen_t length =
-        socklen_t(offsetof(sockaddr_un, sun_path) + skip + path.size() + (abstract ? 0 : 1));
-    return ::bind(fd, reinterpret_cast<sockaddr*>(&at), length) == 0 && ::listen(fd, 8) == 0;
+    std::memcpy(at->sun_path + skip, path.data(), path.size());
+    return socklen_t(offsetof(sockaddr_un, sun_path) + skip + path.size() + (abstract ? 0 : 1));
+}
+
+bool ListenUnix(int fd, const std::string& path, bool abstract, int queue) {
+    sockaddr_un at;
+    const socklen_t length = UnixAddress(path, abstract, &at);
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&at), length) == 0 && ::listen(fd, queue) == 0;
+}
+
+// Connects until the listener's queue refuses more; the last socket that
+// got in stays open in *filler.
+bool FillQueue(const std::string& path, int* filler) {
+    sockaddr_un at;
+    const socklen_t length = UnixAddress(path, true, &at);
+    for (int tries = 0; tries < 16; ++tries) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&at), length) != 0) {
+            ::close(fd);
+            return errno == EAGAIN && *filler >= 0;
+        }
+        if (*filler >= 0) ::close(*filler);  // a closed one still holds its place
+        *filler = fd;
+    }
+    return false;
 }
 
 }  // namespace
 
 SilentDisplay::~SilentDisplay() {
     if (fd_ >= 0) ::close(fd_);
+    if (filler_ >= 0) ::close(filler_);
     if (!socketFile_.empty()) ::unlink(socketFile_.c_str());
     if (!lockFile_.empty()) ::unlink(lockFile_.c_str());
 }
@@ -57,8 +80,9 @@ bool SilentDisplay::Listen(SilentKind kind, std::string* why) {
         } else {
             fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             const std::string path = "/tmp/.X11-unix/X" + n;
-            const bool abstract = kind == SilentKind::kAbstractSocket;
-            if (ListenUnix(fd_, path, abstract)) {
+            const bool abstract = kind != SilentKind::kSocketFile;
+            const bool full = kind == SilentKind::kFullQueue;
+            if (ListenUnix(fd_, path, abstract, full ? 0 : 8) && (!full || FillQueue(path, &filler_))) {
                 number_ = number;
                 name_ = ":" + n;
                 if (!abstract) socketFile_ = path;
@@ -73,6 +97,8 @@ bool SilentDisplay::Listen(SilentKind kind, std::string* why) {
         }
         ::close(fd_);
         fd_ = -1;
+        if (filler_ >= 0) ::close(filler_);
+        filler_ = -1;
     }
     *why = "no display number to listen on";
     return false;

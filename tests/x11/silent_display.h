@@ -8,7 +8,10 @@
 
 namespace ambrel_x11_test {
 
-enum class SilentKind { kAbstractSocket, kSocketFile, kTcpLoopback };
+// kFullQueue: an abstract socket whose queue of connections not yet
+// accepted is already full, so a connect is refused with EAGAIN for as long
+// as the server does not accept.
+enum class SilentKind { kAbstractSocket, kSocketFile, kTcpLoopback, kFullQueue };
 
 class SilentDisplay {
 public:
@@ -25,6 +28,7 @@ public:
 
 private:
     int fd_ = -1;
+    int filler_ = -1;  // the connection that fills the queue
     int number_ = -1;
     std::string name_;
     std::string socketFile_;

@@ -14,6 +14,7 @@
 #include "platform/posix/x11/answer_watchdog.h"
 #include "platform/posix/x11/crtc_gamma.h"
 #include "platform/posix/x11/outputs.h"
+#include "platform/posix/x11/randr_events.h"
 #include "platform/posix/x11/session.h"
 #include "support/host_library.h"
 
@@ -114,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Silence{SilentKind::kAbstractSocket, ":", "", "AbstractSocket"},
                       Silence{SilentKind::kSocketFile, "unix:", ".0", "SocketFile"},
                       Silence{SilentKind::kTcpLoopback, "127.0.0.1:", "", "TcpLoopback"},
-                      Silence{SilentKind::kTcpLoopback, "tcp/localhost:", ".0", "TcpByName"}),
+                      Silence{SilentKind::kTcpLoopback, "tcp/localhost:", ".0", "TcpByName"},
+                      Silence{SilentKind::kFullQueue, ":", "", "FullQueue"}),
     [](const ::testing::TestParamInfo<Silence>& info) { return std::string(info.param.name); });
 
 class StoppedServer : public XorgSuite {
@@ -187,6 +189,8 @@ TEST_F(StoppedServer, ACallUnderWayWhenTheServerStopsFailsWithinTheDeadline) {
         EXPECT_FALSE(x11::ListLitOutputs(session, &lit));
         x11::CrtcGammaPlanes back;
         EXPECT_FALSE(x11::ReadCrtcGamma(session, uint32_t(crtc), &back));
+        EXPECT_TRUE(x11::DrainOutputChanges(session).lost);
+        EXPECT_FALSE(x11::SelectOutputChanges(session));
         session.Close();
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
     }

@@ -219,3 +219,48 @@ TEST_F(XConnection, TellsWhenOutputsOrTheirPropertiesChange) {
     EXPECT_EQ(lit.size(), 1u);
     EXPECT_FALSE(x11::DrainOutputChanges(session).lost);
 }
+
+// Each way an open fails says why at once: none of them waits.
+TEST_F(XConnection, OpenSaysWhyADisplayCannotBeReached) {
+    const std::string nobody = ":" + std::to_string(UnusedDisplayNumber(300));
+    const std::string name = server->name();
+    const std::string noScreen = name + ".7";
+    struct Case {
+        const char* display;  // null: unset
+        x11::XOpenFailure failure;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {nullptr, x11::XOpenFailure::kNoDisplay, "DISPLAY is not set"},
+        {"", x11::XOpenFailure::kNoDisplay, "DISPLAY is not set"},
+        {"no-colon", x11::XOpenFailure::kCannotOpen, "X display no-colon cannot be opened"},
+        {":x", x11::XOpenFailure::kCannotOpen, "X display :x cannot be opened"},
+        {nobody.c_str(), x11::XOpenFailure::kCannotOpen, "X display " + nobody + " cannot be opened"},
+        {"sctp/localhost:0", x11::XOpenFailure::kCannotOpen,
+         "X display sctp/localhost:0 cannot be opened"},
+        {noScreen.c_str(), x11::XOpenFailure::kCannotOpen,
+         "X display " + noScreen + " has no such screen"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.display == nullptr ? "(unset)" : k.display);
+        if (k.display == nullptr) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", k.display, 1);
+        }
+        x11::XSession other;
+        std::string why;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(other.Open(&why));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(other.failure(), k.failure);
+        EXPECT_EQ(why, k.reason);
+        EXPECT_EQ(other.connection(), nullptr);
+        std::vector<x11::LitOutput> lit;
+        EXPECT_FALSE(x11::ListLitOutputs(other, &lit));
+    }
+    setenv("DISPLAY", (name + ".0").c_str(), 1);
+    x11::XSession screen0;
+    std::string why;
+    EXPECT_TRUE(screen0.Open(&why)) << why;
+}

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace ambrel_x11_test {
 namespace {
@@ -127,9 +128,15 @@ bool XorgServer::StartOn(int number, std::string* why, bool* taken) {
         }
         const int nothing = ::open("/dev/null", O_RDONLY);
         if (nothing >= 0) ::dup2(nothing, STDIN_FILENO);
-        ::execl(kXorg, kXorg, name.c_str(), "-config", config.c_str(), "-configdir",
-                configDir.c_str(), "-logfile", log.c_str(), "-noreset", "-nolisten", "tcp",
-                "-novtswitch", "-sharevts", static_cast<char*>(nullptr));
+        std::vector<const char*> argv = {kXorg, name.c_str(), "-config", config.c_str(),
+                                         "-configdir", configDir.c_str(), "-logfile", log.c_str(),
+                                         "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"};
+        if (!authority_.empty()) {
+            argv.push_back("-auth");
+            argv.push_back(authority_.c_str());
+        }
+        argv.push_back(nullptr);
+        ::execv(kXorg, const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;

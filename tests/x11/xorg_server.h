@@ -25,6 +25,10 @@ public:
     // Starts the server and waits until it takes connections; false with
     // the reason (and the end of its log) in why.
     bool Start(std::string* why);
+    // Before Start: the server lets in only clients that present a cookie
+    // of this authority file (Xorg's -auth), as a desktop's server does.
+    // XAUTHORITY must name a file that lets the fixture in while it starts.
+    void RequireCookies(const std::string& authorityFile) { authority_ = authorityFile; }
     void Stop();
 
     // SIGSTOP and SIGCONT: a server that stops answering mid-way, and
@@ -41,6 +45,7 @@ private:
     bool StartOn(int number, std::string* why, bool* taken);
 
     ambrel_test::TempFolder folder_;
+    std::string authority_;
     pid_t pid_ = -1;
     int number_ = -1;
     std::string name_;

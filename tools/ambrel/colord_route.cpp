@@ -74,7 +74,10 @@ bool ColordRoute::WaitForProfile(const std::string& path, const std::string& sta
     const auto deadline = Clock::now() + (compositorApplies_ ? kRegistrationWait : kUnwatchedWait);
     for (;;) {
         // The stamp tells this write from colord's copy of an earlier one of
-        // the same file, which the store may not have dropped yet.
+        // the same file. Measured on mutter 43: a file moved over ours is
+        // registered anew (a new id, from its checksum), and the object of
+        // the old content stays in colord under the same file name, so
+        // FindProfileByFilename may well answer with the old one.
         std::string filename;
         switch (colord_.FindProfileByMetadata(kReadingStampKey, stamp, profile, why)) {
             case ColordLookup::kFound:

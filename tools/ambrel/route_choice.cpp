@@ -1,7 +1,10 @@
 #include "route_choice.h"
 
 #include "colord_state.h"
+#include <cstdlib>
+
 #include "platform/posix/x11/crtc_gamma.h"
+#include "platform/posix/x11/gamma_resample.h"
 
 namespace ambrel_tool {
 namespace {
@@ -27,9 +30,40 @@ GammaReadBack RandrReadBack(ScreenConnection& screen, const ScreenOutput& output
     };
 }
 
+// The RandR route reads the CRTC back too: a server that takes the request
+// but keeps its own gamma (a compositor's Xwayland) is said, not taken for
+// success. RandR answers with what it holds at once.
+bool RandrArrived(ScreenConnection& screen, const ScreenOutput& output, const ColorRamp& ramp,
+                  std::string* why) {
+    std::vector<uint16_t> planes[3];
+    if (!RandrReadBack(screen, output)(planes, why)) {
+        *why = "route randr: " + *why;
+        return false;
+    }
+    int worst = 0;
+    const int size = static_cast<int>(planes[0].size());
+    for (int c = 0; c < 3; ++c) {
+        std::vector<uint16_t> expected(static_cast<size_t>(size));
+        ambrel_platform::ResampleGammaPlane(ramp.plane[c], expected.data(), size);
+        for (size_t i = 0; i < expected.size() && i < planes[c].size(); ++i) {
+            worst = std::max(worst, std::abs(int(planes[c][i]) - int(expected[i])));
+        }
+    }
+    if (worst <= 2) return true;
+    *why = "route randr: the ramp did not arrive on " + output.name + "'s CRTC (an entry is " +
+           std::to_string(worst) + " off)";
+    return false;
+}
+
+bool SendThroughRandr(ScreenConnection& screen, const ScreenOutput& output, const ColorRamp& ramp,
+                      std::string* why) {
+    return SendOutputRamp(OutputRoute::kRandr, screen, output, ramp, why) &&
+           RandrArrived(screen, output, ramp, why);
+}
+
 GammaWrite RandrWrite(ScreenConnection& screen, const ScreenOutput& output) {
     return [&screen, &output](const ColorRamp& ramp, std::string* why) {
-        return SendOutputRamp(OutputRoute::kRandr, screen, output, ramp, why);
+        return SendThroughRandr(screen, output, ramp, why);
     };
 }
 
@@ -43,7 +77,7 @@ bool FallBack(RoutePlanner& planner, ScreenConnection& screen, const ScreenOutpu
         return false;
     }
     std::string randrWhy;
-    if (SendOutputRamp(OutputRoute::kRandr, screen, output, ramp, &randrWhy)) {
+    if (SendThroughRandr(screen, output, ramp, &randrWhy)) {
         *note = "route colord failed (" + colordWhy + "); written through RandR instead";
         return true;
     }
@@ -125,7 +159,15 @@ bool WriteThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConne
                        const ColorRamp& ramp, int kelvin, std::string* note, std::string* why) {
     note->clear();
     if (plan.route == OutputRoute::kRandr) {
-        return SendOutputRamp(OutputRoute::kRandr, screen, chosen.output, ramp, why);
+        if (!SendThroughRandr(screen, chosen.output, ramp, why)) return false;
+        // Xwayland takes and reads back any gamma, but the compositor alone
+        // decides what reaches the screen.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (wayland != nullptr && wayland[0] != '\0') {
+            *note = "a Wayland session: RandR reaches Xwayland only, its gamma may not reach the "
+                    "screen" + (plan.colordProblem.empty() ? std::string() : " (colord: " + plan.colordProblem + ")");
+        }
+        return true;
     }
     if (!plan.colordProblem.empty()) {
         *why = "route colord: " + plan.colordProblem;
@@ -158,7 +200,7 @@ bool ResetThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConne
     note->clear();
     const ColorRamp& calibration = chosen.characterisation.calibration;
     if (plan.route == OutputRoute::kRandr) {
-        return SendOutputRamp(OutputRoute::kRandr, screen, chosen.output, calibration, why);
+        return SendThroughRandr(screen, chosen.output, calibration, why);
     }
     if (!plan.colordProblem.empty()) {
         *why = "route colord: " + plan.colordProblem;

@@ -321,7 +321,16 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
     for (const KeptOutput& o : kept_) {
         const bool still = std::any_of(next.begin(), next.end(),
                                        [&o](const KeptOutput& k) { return k.output.name == o.output.name; });
-        if (!still) Say(o.output.name + " went dark or away: forgotten");
+        if (still) continue;
+        const int lit = FindOutput(screen, o.output.name);
+        if (lit >= 0 && screen.outputs[size_t(lit)].crtc == o.output.crtc && o.output.gammaSize > 0 &&
+            o.saved.size() == o.output.gammaSize) {
+            // No longer chosen (the configuration changed): it gets back what it held.
+            ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), static_cast<uint32_t>(o.output.crtc), o.saved);
+            Say(o.output.name + " is no longer kept: what it held is back");
+        } else {
+            Say(o.output.name + " went dark or away: forgotten");
+        }
     }
     kept_ = next;
     for (const std::string& name : options_.outputs) {

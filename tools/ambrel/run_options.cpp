@@ -285,6 +285,11 @@ RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* confi
                 Refuse(g, "profile '" + g.value + "' is not NAME=FILE");
             }
             RunProfileOption profile{g.value.substr(0, equals), g.value.substr(equals + 1)};
+            for (const RunProfileOption& earlier : options.profiles) {
+                if (earlier.output == profile.output) {
+                    Refuse(g, "profile given twice for output '" + profile.output + "'");
+                }
+            }
             if (!g.folder.empty() && profile.path[0] != '/') profile.path = g.folder + "/" + profile.path;
             options.profiles.push_back(profile);
         }

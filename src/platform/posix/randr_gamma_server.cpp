@@ -201,11 +201,6 @@ HRESULT CreateRandrGammaServer(REFIID riid, void** object) {
     return result;
 }
 
-bool RandrGammaServerPresent() {
-    XSession session;
-    return session.Open(nullptr);
-}
-
 long LiveGammaServerCount() { return liveServers.load(); }
 
 }  // namespace ambrel_platform

@@ -17,9 +17,6 @@ inline constexpr CLSID CLSID_RandrGammaServer = {
 // to its last Release, which for the library is one send.
 HRESULT CreateRandrGammaServer(REFIID riid, void** object);
 
-// Whether the display DISPLAY names can be opened and offers RandR 1.2.
-bool RandrGammaServerPresent();
-
 // Objects alive, for leak tests.
 long LiveGammaServerCount();
 

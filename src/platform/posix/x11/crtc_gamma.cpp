@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/reply_wait.h"
 #include "platform/posix/x11/gamma_resample.h"
 
 namespace ambrel_platform {
@@ -17,11 +18,9 @@ bool SendGamma(XSession& session, uint32_t crtc, int size, const uint16_t* red,
     const XEntryPoints& x = session.x();
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    xcb_generic_error_t* error = x.requestCheck(
-        c, x.setCrtcGammaChecked(c, crtc, static_cast<uint16_t>(size), red, green, blue));
-    const bool refused = error != nullptr;
-    std::free(error);
-    return !trap.Failed() && !refused;
+    const bool accepted = AwaitAccepted(
+        session, x.setCrtcGammaChecked(c, crtc, static_cast<uint16_t>(size), red, green, blue).sequence);
+    return !trap.Failed() && accepted;
 }
 
 }  // namespace
@@ -32,8 +31,8 @@ int CrtcGammaSize(XSession& session, uint32_t crtc) {
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
     xcb_generic_error_t* error = nullptr;
-    xcb_randr_get_crtc_gamma_size_reply_t* reply =
-        x.getCrtcGammaSizeReply(c, x.getCrtcGammaSize(c, crtc), &error);
+    auto* reply = static_cast<xcb_randr_get_crtc_gamma_size_reply_t*>(
+        AwaitReply(session, x.getCrtcGammaSize(c, crtc).sequence, &error));
     std::free(error);
     const int size = reply != nullptr ? reply->size : 0;
     std::free(reply);
@@ -47,7 +46,8 @@ bool ReadCrtcGamma(XSession& session, uint32_t crtc, CrtcGammaPlanes* planes) {
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
     xcb_generic_error_t* error = nullptr;
-    xcb_randr_get_crtc_gamma_reply_t* gamma = x.getCrtcGammaReply(c, x.getCrtcGamma(c, crtc), &error);
+    auto* gamma = static_cast<xcb_randr_get_crtc_gamma_reply_t*>(
+        AwaitReply(session, x.getCrtcGamma(c, crtc).sequence, &error));
     std::free(error);
     if (gamma == nullptr) return false;
     bool read = gamma->size > 0;

@@ -18,7 +18,7 @@ struct CrtcGammaPlanes {
 int CrtcGammaSize(XSession& session, uint32_t crtc);
 
 // What the CRTC holds now, whatever its size; false (planes empty) when
-// the server refused or the connection broke.
+// the CRTC takes no gamma, the server refused or the connection broke.
 bool ReadCrtcGamma(XSession& session, uint32_t crtc, CrtcGammaPlanes* planes);
 
 // Puts three planes of 256 entries on the CRTC, fitted to its gamma size

@@ -39,41 +39,33 @@ const char* ResolveAll(void* xcb, void* randr, XEntryPoints& e) {
     Resolve(xcb, "xcb_setup_roots_iterator", e.setupRootsIterator, missing);
     Resolve(xcb, "xcb_screen_next", e.screenNext, missing);
     Resolve(xcb, "xcb_get_extension_data", e.getExtensionData, missing);
-    Resolve(xcb, "xcb_request_check", e.requestCheck, missing);
     Resolve(xcb, "xcb_discard_reply", e.discardReply, missing);
+    Resolve(xcb, "xcb_poll_for_reply", e.pollForReply, missing);
+    Resolve(xcb, "xcb_flush", e.flush, missing);
+    Resolve(xcb, "xcb_get_input_focus", e.getInputFocus, missing);
     Resolve(xcb, "xcb_poll_for_event", e.pollForEvent, missing);
     Resolve(xcb, "xcb_intern_atom", e.internAtom, missing);
-    Resolve(xcb, "xcb_intern_atom_reply", e.internAtomReply, missing);
     Resolve(xcb, "xcb_get_property", e.getProperty, missing);
-    Resolve(xcb, "xcb_get_property_reply", e.getPropertyReply, missing);
     Resolve(xcb, "xcb_get_property_value", e.getPropertyValue, missing);
     Resolve(xcb, "xcb_get_property_value_length", e.getPropertyValueLength, missing);
     Resolve(randr, "xcb_randr_id", e.randr, missing);
     Resolve(randr, "xcb_randr_query_version", e.randrQueryVersion, missing);
-    Resolve(randr, "xcb_randr_query_version_reply", e.randrQueryVersionReply, missing);
     Resolve(randr, "xcb_randr_get_screen_resources_current", e.getScreenResourcesCurrent, missing);
-    Resolve(randr, "xcb_randr_get_screen_resources_current_reply",
-            e.getScreenResourcesCurrentReply, missing);
     Resolve(randr, "xcb_randr_get_screen_resources_current_outputs", e.screenResourcesOutputs,
             missing);
     Resolve(randr, "xcb_randr_get_screen_resources_current_outputs_length",
             e.screenResourcesOutputsLength, missing);
     Resolve(randr, "xcb_randr_get_output_info", e.getOutputInfo, missing);
-    Resolve(randr, "xcb_randr_get_output_info_reply", e.getOutputInfoReply, missing);
     Resolve(randr, "xcb_randr_get_output_info_name", e.outputInfoName, missing);
     Resolve(randr, "xcb_randr_get_output_info_name_length", e.outputInfoNameLength, missing);
     Resolve(randr, "xcb_randr_get_output_primary", e.getOutputPrimary, missing);
-    Resolve(randr, "xcb_randr_get_output_primary_reply", e.getOutputPrimaryReply, missing);
     Resolve(randr, "xcb_randr_get_crtc_gamma_size", e.getCrtcGammaSize, missing);
-    Resolve(randr, "xcb_randr_get_crtc_gamma_size_reply", e.getCrtcGammaSizeReply, missing);
     Resolve(randr, "xcb_randr_get_crtc_gamma", e.getCrtcGamma, missing);
-    Resolve(randr, "xcb_randr_get_crtc_gamma_reply", e.getCrtcGammaReply, missing);
     Resolve(randr, "xcb_randr_get_crtc_gamma_red", e.crtcGammaRed, missing);
     Resolve(randr, "xcb_randr_get_crtc_gamma_green", e.crtcGammaGreen, missing);
     Resolve(randr, "xcb_randr_get_crtc_gamma_blue", e.crtcGammaBlue, missing);
     Resolve(randr, "xcb_randr_set_crtc_gamma_checked", e.setCrtcGammaChecked, missing);
     Resolve(randr, "xcb_randr_get_output_property", e.getOutputProperty, missing);
-    Resolve(randr, "xcb_randr_get_output_property_reply", e.getOutputPropertyReply, missing);
     Resolve(randr, "xcb_randr_get_output_property_data", e.outputPropertyData, missing);
     Resolve(randr, "xcb_randr_select_input_checked", e.selectInputChecked, missing);
     return missing;

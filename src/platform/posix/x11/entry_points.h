@@ -11,6 +11,7 @@
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace ambrel_platform {
 
@@ -23,39 +24,32 @@ struct XEntryPoints {
     decltype(&xcb_setup_roots_iterator) setupRootsIterator;
     decltype(&xcb_screen_next) screenNext;
     decltype(&xcb_get_extension_data) getExtensionData;
-    decltype(&xcb_request_check) requestCheck;
     decltype(&xcb_discard_reply) discardReply;
+    decltype(&xcb_poll_for_reply) pollForReply;
+    decltype(&xcb_flush) flush;
+    decltype(&xcb_get_input_focus) getInputFocus;
     decltype(&xcb_poll_for_event) pollForEvent;
     decltype(&xcb_intern_atom) internAtom;
-    decltype(&xcb_intern_atom_reply) internAtomReply;
     decltype(&xcb_get_property) getProperty;
-    decltype(&xcb_get_property_reply) getPropertyReply;
     decltype(&xcb_get_property_value) getPropertyValue;
     decltype(&xcb_get_property_value_length) getPropertyValueLength;
 
     xcb_extension_t* randr;  // libxcb-randr's xcb_randr_id
     decltype(&xcb_randr_query_version) randrQueryVersion;
-    decltype(&xcb_randr_query_version_reply) randrQueryVersionReply;
     decltype(&xcb_randr_get_screen_resources_current) getScreenResourcesCurrent;
-    decltype(&xcb_randr_get_screen_resources_current_reply) getScreenResourcesCurrentReply;
     decltype(&xcb_randr_get_screen_resources_current_outputs) screenResourcesOutputs;
     decltype(&xcb_randr_get_screen_resources_current_outputs_length) screenResourcesOutputsLength;
     decltype(&xcb_randr_get_output_info) getOutputInfo;
-    decltype(&xcb_randr_get_output_info_reply) getOutputInfoReply;
     decltype(&xcb_randr_get_output_info_name) outputInfoName;
     decltype(&xcb_randr_get_output_info_name_length) outputInfoNameLength;
     decltype(&xcb_randr_get_output_primary) getOutputPrimary;
-    decltype(&xcb_randr_get_output_primary_reply) getOutputPrimaryReply;
     decltype(&xcb_randr_get_crtc_gamma_size) getCrtcGammaSize;
-    decltype(&xcb_randr_get_crtc_gamma_size_reply) getCrtcGammaSizeReply;
     decltype(&xcb_randr_get_crtc_gamma) getCrtcGamma;
-    decltype(&xcb_randr_get_crtc_gamma_reply) getCrtcGammaReply;
     decltype(&xcb_randr_get_crtc_gamma_red) crtcGammaRed;
     decltype(&xcb_randr_get_crtc_gamma_green) crtcGammaGreen;
     decltype(&xcb_randr_get_crtc_gamma_blue) crtcGammaBlue;
     decltype(&xcb_randr_set_crtc_gamma_checked) setCrtcGammaChecked;
     decltype(&xcb_randr_get_output_property) getOutputProperty;
-    decltype(&xcb_randr_get_output_property_reply) getOutputPropertyReply;
     decltype(&xcb_randr_get_output_property_data) outputPropertyData;
     decltype(&xcb_randr_select_input_checked) selectInputChecked;
 };

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/reply_wait.h"
 
 namespace ambrel_platform {
 namespace {
@@ -20,9 +21,11 @@ bool ExistingAtom(XSession& session, xcb_atom_t* atom) {
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
     xcb_generic_error_t* error = nullptr;
-    xcb_intern_atom_reply_t* reply = x.internAtomReply(
-        c, x.internAtom(c, 1, static_cast<uint16_t>(std::strlen(kIccProfileAtom)), kIccProfileAtom),
-        &error);
+    auto* reply = static_cast<xcb_intern_atom_reply_t*>(AwaitReply(
+        session,
+        x.internAtom(c, 1, static_cast<uint16_t>(std::strlen(kIccProfileAtom)), kIccProfileAtom)
+            .sequence,
+        &error));
     std::free(error);
     *atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     const bool answered = reply != nullptr;
@@ -62,10 +65,12 @@ PropertyRead ReadOutputIccProfile(XSession& session, uint32_t output, size_t max
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
     xcb_generic_error_t* error = nullptr;
-    xcb_randr_get_output_property_reply_t* reply = x.getOutputPropertyReply(
-        c, x.getOutputProperty(c, output, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, LengthAsked(maxBytes),
-                               0, 0),
-        &error);
+    auto* reply = static_cast<xcb_randr_get_output_property_reply_t*>(AwaitReply(
+        session,
+        x.getOutputProperty(c, output, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, LengthAsked(maxBytes), 0,
+                            0)
+            .sequence,
+        &error));
     std::free(error);
     PropertyRead result = PropertyRead::kFailed;
     if (reply != nullptr) {
@@ -88,10 +93,11 @@ PropertyRead ReadRootIccProfile(XSession& session, size_t maxBytes, std::vector<
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
     xcb_generic_error_t* error = nullptr;
-    xcb_get_property_reply_t* reply = x.getPropertyReply(
-        c, x.getProperty(c, 0, session.root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         LengthAsked(maxBytes)),
-        &error);
+    auto* reply = static_cast<xcb_get_property_reply_t*>(AwaitReply(
+        session,
+        x.getProperty(c, 0, session.root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, LengthAsked(maxBytes))
+            .sequence,
+        &error));
     std::free(error);
     PropertyRead result = PropertyRead::kFailed;
     if (reply != nullptr) {

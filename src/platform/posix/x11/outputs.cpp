@@ -5,6 +5,7 @@
 
 #include "platform/posix/x11/crtc_gamma.h"
 #include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/reply_wait.h"
 
 namespace ambrel_platform {
 namespace {
@@ -19,8 +20,8 @@ bool ReadOutputs(XSession& session, std::vector<RandrOutput>& outputs) {
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
     xcb_generic_error_t* error = nullptr;
-    xcb_randr_get_screen_resources_current_reply_t* resources = x.getScreenResourcesCurrentReply(
-        c, x.getScreenResourcesCurrent(c, session.root()), &error);
+    auto* resources = static_cast<xcb_randr_get_screen_resources_current_reply_t*>(AwaitReply(
+        session, x.getScreenResourcesCurrent(c, session.root()).sequence, &error));
     std::free(error);
     if (resources == nullptr) return false;
     const xcb_randr_output_t* ids = x.screenResourcesOutputs(resources);
@@ -42,7 +43,8 @@ bool ReadOutputs(XSession& session, std::vector<RandrOutput>& outputs) {
             continue;
         }
         error = nullptr;
-        xcb_randr_get_output_info_reply_t* info = x.getOutputInfoReply(c, asked[i], &error);
+        auto* info = static_cast<xcb_randr_get_output_info_reply_t*>(
+            AwaitReply(session, asked[i].sequence, &error));
         std::free(error);
         if (info == nullptr) {  // refused, or no memory for the answer
             complete = false;
@@ -99,8 +101,8 @@ bool ListLitOutputs(XSession& session, std::vector<LitOutput>* outputs) {
         const XEntryPoints& x = session.x();
         xcb_connection_t* c = session.connection();
         xcb_generic_error_t* error = nullptr;
-        xcb_randr_get_output_primary_reply_t* reply =
-            x.getOutputPrimaryReply(c, x.getOutputPrimary(c, session.root()), &error);
+        auto* reply = static_cast<xcb_randr_get_output_primary_reply_t*>(
+            AwaitReply(session, x.getOutputPrimary(c, session.root()).sequence, &error));
         std::free(error);
         if (reply != nullptr) primary = reply->output;
         std::free(reply);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/reply_wait.h"
 
 namespace ambrel_platform {
 
@@ -11,15 +12,14 @@ bool SelectOutputChanges(XSession& session) {
     const XEntryPoints& x = session.x();
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
-    xcb_generic_error_t* error = x.requestCheck(
-        c, x.selectInputChecked(c, session.root(),
-                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
-                                    XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
-                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY));
-    const bool refused = error != nullptr;
-    std::free(error);
-    return !trap.Failed() && !refused;
+    const bool accepted = AwaitAccepted(
+        session, x.selectInputChecked(c, session.root(),
+                                      XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                          XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                          XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                                          XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY)
+                     .sequence);
+    return !trap.Failed() && accepted;
 }
 
 int ConnectionDescriptor(const XSession& session) {

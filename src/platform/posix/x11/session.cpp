@@ -8,6 +8,7 @@
 
 #include "platform/posix/x11/display_socket.h"
 #include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/reply_wait.h"
 
 namespace ambrel_platform {
 namespace {
@@ -114,8 +115,8 @@ bool XSession::Connect(std::string* why) {
         if (extension != nullptr && extension->present) {
             randrEventBase_ = extension->first_event;
             xcb_generic_error_t* error = nullptr;
-            xcb_randr_query_version_reply_t* version = x_->randrQueryVersionReply(
-                connection_, x_->randrQueryVersion(connection_, kRandrMajor, 3), &error);
+            auto* version = static_cast<xcb_randr_query_version_reply_t*>(AwaitReply(
+                *this, x_->randrQueryVersion(connection_, kRandrMajor, 3).sequence, &error));
             std::free(error);
             if (version != nullptr) {
                 randr = version->major_version > kRandrMajor ||
