@@ -1,10 +1,12 @@
 // ambrel set, reset and outputs through colord on the desktop session, as a
 // GNOME user runs them: the reading profile goes to colord, mutter puts its
 // 'vcgt' on the CRTC, and the test reads the CRTC back over its own X
-// connection. The ramp expected there is the one the RandR route writes for
-// the same output and temperature (whose own tests check it against a ramp
-// worked out independently), fitted by mutter: within 2 per entry.
+// connection. The ramp expected there is the one the tests work out
+// themselves (reference_ramp.h), as the RandR route's tests do, and the one
+// the RandR route writes for the same output and temperature: mutter fits
+// it, so within 2 per entry.
 #include "desktop/desktop_fixture.h"
+#include "x11/reference_ramp.h"
 #include "x11/x11_fixture.h"
 
 #include <dirent.h>
@@ -27,33 +29,41 @@ using ambrel_cli_test::RunTool;
 using ambrel_cli_test::ToolRun;
 using ambrel_platform::ColordClient;
 using ambrel_platform::ColordLookup;
+using ambrel_x11_test::DefaultGains;
+using ambrel_x11_test::ExpectedRamp;
+using ambrel_x11_test::Farthest;
 using ambrel_x11_test::Gamma;
+using ambrel_x11_test::StoredColorants;
 using ambrel_x11_test::TestDisplay;
+using ambrel_x11_test::kSrgb;
 
 constexpr char kDevicePath[] = "/org/freedesktop/ColorManager/devices/xrandr_DUMMY0";
 // mutter samples the 'vcgt' curve and rounds; the tool's check allows 2 too.
 constexpr int kTolerance = 2;
 
-int WorstDifference(const Gamma& a, const Gamma& b) {
-    int worst = 0;
-    for (int c = 0; c < 3; ++c) {
-        if (a.plane[c].size() != b.plane[c].size()) return 65536;
-        for (size_t i = 0; i < a.plane[c].size(); ++i) {
-            worst = std::max(worst, std::abs(int(a.plane[c][i]) - int(b.plane[c][i])));
-        }
-    }
-    return worst;
+// Display P3's colorants adapted to D50, as a profiling tool stores them,
+// and its white, D65.
+const StoredColorants kUserColorants = {
+    {0.5151, 0.2412, -0.0011}, {0.2920, 0.6922, 0.0419}, {0.1571, 0.0666, 0.7841}, {0.9505, 1.0, 1.089}};
+
+// The gains for kelvin on the user's panel, solved on the primaries a reader
+// of its profile finds: from the values as the profile stores them.
+ambrel_x11_test::Vec3 UserGains(int kelvin) {
+    using ambrel_x11_test::AsStored;
+    return ambrel_x11_test::GainsOn(
+        ambrel_x11_test::ProfilePrimaries({AsStored(kUserColorants.red), AsStored(kUserColorants.green),
+                                           AsStored(kUserColorants.blue), AsStored(kUserColorants.white)}),
+        kelvin);
 }
 
 // A user's own calibrated profile of the panel, from a profiling tool: a
 // Display P3 panel (D65) with a warm calibration of its own in 'vcgt'.
 ambrel_test::IccBytes UserProfile(uint16_t (&table)[3][256]) {
     ambrel_test::MakerProfileOptions options;
-    // Display P3's colorants adapted to D50, as a profiling tool stores them.
-    options.red = {0.5151, 0.2412, -0.0011};
-    options.green = {0.2920, 0.6922, 0.0419};
-    options.blue = {0.1571, 0.0666, 0.7841};
-    options.white = {0.9505, 1.0, 1.089};
+    options.red = kUserColorants.red;
+    options.green = kUserColorants.green;
+    options.blue = kUserColorants.blue;
+    options.white = kUserColorants.white;
     options.vcgt.entries.clear();
     for (int c = 0; c < 3; ++c) {
         const double top = c == 0 ? 1.0 : c == 1 ? 0.97 : 0.91;
@@ -126,13 +136,22 @@ protected:
 };
 
 TEST_F(ColordRouteTest, SetPutsTheRampOnTheCrtcAndASecondSetReplacesOurProfile) {
+    // No profile anywhere yet: the built-in defaults characterise the panel,
+    // over the identity calibration.
+    const ToolRun outputs = RunTool({"outputs", "--json"});
+    ASSERT_EQ(outputs.exitCode, 0) << outputs.err;
+    ASSERT_EQ(outputs.Json()["outputs"][0]["profile"]["source"].String(), "defaults");
+    const int size = int(Crtc().plane[0].size());
+    const Gamma want3400 = ExpectedRamp(kSrgb, DefaultGains(3400), 1.0, size);
+    const Gamma want4500 = ExpectedRamp(kSrgb, DefaultGains(4500), 1.0, size);
     const Gamma at3400 = RandrRamp("3400");
     const Gamma at4500 = RandrRamp("4500");
-    ASSERT_GT(WorstDifference(at3400, at4500), 100) << "the two temperatures must differ";
+    ASSERT_GT(Farthest(at3400, at4500), 100) << "the two temperatures must differ";
 
     const ToolRun first = RunTool({"set", "3400", "--via", "colord"});
     ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
-    EXPECT_LE(WorstDifference(Crtc(), at3400), kTolerance) << first.out;
+    EXPECT_LE(Farthest(Crtc(), want3400), kTolerance) << first.out;
+    EXPECT_LE(Farthest(Crtc(), at3400), kTolerance) << first.out;
     std::vector<std::string> profiles = DeviceProfiles();
     ASSERT_EQ(profiles.size(), 1u);
     const std::string file = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
@@ -140,7 +159,8 @@ TEST_F(ColordRouteTest, SetPutsTheRampOnTheCrtcAndASecondSetReplacesOurProfile) 
 
     const ToolRun second = RunTool({"set", "4500", "--via", "colord"});
     ASSERT_EQ(second.exitCode, 0) << second.err << second.out;
-    EXPECT_LE(WorstDifference(Crtc(), at4500), kTolerance);
+    EXPECT_LE(Farthest(Crtc(), want4500), kTolerance);
+    EXPECT_LE(Farthest(Crtc(), at4500), kTolerance);
     profiles = DeviceProfiles();
     ASSERT_EQ(profiles.size(), 1u) << "our earlier profile must leave the device";
     EXPECT_EQ(Filename(profiles[0]), file);
@@ -150,7 +170,8 @@ TEST_F(ColordRouteTest, SetPutsTheRampOnTheCrtcAndASecondSetReplacesOurProfile) 
     // would compound the ramps, so the same temperature gives the same ramp.
     const ToolRun again = RunTool({"set", "3400", "--via", "colord", "--json"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_LE(WorstDifference(Crtc(), at3400), kTolerance);
+    EXPECT_LE(Farthest(Crtc(), want3400), kTolerance);
+    EXPECT_LE(Farthest(Crtc(), at3400), kTolerance);
     EXPECT_EQ(again.Json()["route"].String(), "colord");
     EXPECT_EQ(again.Json()["outputs"][0]["route"].String(), "colord");
 }
@@ -188,10 +209,12 @@ TEST_F(ColordRouteTest, ResetGivesTheDeviceItsEarlierDefaultAndTheCrtcItsCalibra
                 for (int i = 0; i < 256; ++i) table[c][i] = uint16_t(i * 256);
             }
         }
-        const Gamma calibration = ambrel_x11_test::ExpectedGamma(table, int(Crtc().plane[0].size()));
+        const int size = int(Crtc().plane[0].size());
+        const Gamma calibration = ambrel_x11_test::ExpectedGamma(table, size);
+        const Gamma want = ExpectedRamp(table, userDefault ? UserGains(3400) : DefaultGains(3400), 1.0, size);
         // mutter puts the user's calibration on and shows the profile on the root window.
         if (userDefault) {
-            ASSERT_TRUE(Eventually([&] { return WorstDifference(Crtc(), calibration) <= 1; }));
+            ASSERT_TRUE(Eventually([&] { return Farthest(Crtc(), calibration) <= 1; }));
             ASSERT_TRUE(Eventually([&] {
                 const ToolRun o = RunTool({"outputs", "--json"});
                 return o.exitCode == 0 && o.Json()["outputs"][0]["profile"]["source"].String() == "root-window";
@@ -206,9 +229,10 @@ TEST_F(ColordRouteTest, ResetGivesTheDeviceItsEarlierDefaultAndTheCrtcItsCalibra
             const ToolRun set = RunTool({"set", "3400"});
             ASSERT_EQ(set.exitCode, 0) << set.err << set.out;
             EXPECT_NE(set.out.find("route: colord"), std::string::npos) << set.out;
-            EXPECT_LE(WorstDifference(Crtc(), at3400), kTolerance) << "round " << round;
+            EXPECT_LE(Farthest(Crtc(), want), kTolerance) << "round " << round;
+            EXPECT_LE(Farthest(Crtc(), at3400), kTolerance) << "round " << round;
         }
-        EXPECT_GT(WorstDifference(Crtc(), calibration), 100);
+        EXPECT_GT(Farthest(Crtc(), calibration), 100);
         // The reading profile is the panel's own: its colorants and white as
         // the user's profile holds them (through the same Bradford adaptation,
         // each stored to 1/65536), and a 'desc' that names the temperature.
@@ -230,7 +254,7 @@ TEST_F(ColordRouteTest, ResetGivesTheDeviceItsEarlierDefaultAndTheCrtcItsCalibra
         const ToolRun reset = RunTool({"reset"});
         ASSERT_EQ(reset.exitCode, 0) << reset.err << reset.out;
         EXPECT_EQ(DeviceProfiles(), before);
-        EXPECT_LE(WorstDifference(Crtc(), calibration), kTolerance);
+        EXPECT_LE(Farthest(Crtc(), calibration), kTolerance);
         EXPECT_TRUE(OurFiles().empty());
 
         // Nothing to undo: nothing changes, and that is said.

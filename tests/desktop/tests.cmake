@@ -7,6 +7,7 @@ if(TARGET ambrel_colord)
   add_executable(ambrel_desktop_tests ${AMBREL_DESKTOP_TEST_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/x11/xorg_server.cpp ${PROJECT_SOURCE_DIR}/tests/x11/x11_fixture.cpp
+    ${PROJECT_SOURCE_DIR}/tests/x11/reference_ramp.cpp
     ${PROJECT_SOURCE_DIR}/tests/cli/tool_runner.cpp ${PROJECT_SOURCE_DIR}/tests/cli/json_reader.cpp)
   target_include_directories(ambrel_desktop_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(ambrel_desktop_tests PRIVATE ambrel_colord ambrel_test_support

@@ -12,7 +12,7 @@ set_target_properties(ambrel_absent_x_host PROPERTIES ENABLE_EXPORTS ON)
 file(GLOB AMBREL_X11_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(ambrel_x11_tests ${AMBREL_X11_TEST_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/xorg_server.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_fixture.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/silent_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/silent_display.cpp ${CMAKE_CURRENT_LIST_DIR}/reference_ramp.cpp
   ${PROJECT_SOURCE_DIR}/tests/cli/tool_runner.cpp ${PROJECT_SOURCE_DIR}/tests/cli/json_reader.cpp)
 target_include_directories(ambrel_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(ambrel_x11_tests PRIVATE ambrel_core ambrel_test_support PkgConfig::AMBREL_X11_TEST
