@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds with warnings as errors, and passes every test:
 #   build     the regular build and the whole suite
-#   sanitize  the whole suite again under AddressSanitizer and UBSan
+#   sanitize  the whole suite again under AddressSanitizer and UBSan, the
+#             allocation-failure sweeps (tests/alloc_sweep/) with LeakSanitizer
 #   valgrind  the host-level suite and the X suite under Valgrind memcheck
 #   fuzz      each libFuzzer target for a minute under ASan and UBSan
 #   x11       only the X suite (label x11, Xorg with the dummy driver); build and

@@ -26,6 +26,7 @@ struct ChildEnd {
     size_t counted = 0;
     std::string verdict;
     std::string how;  // empty: exited with 0
+    std::string failedIn;  // the objects on the failing allocation's stack
 };
 
 struct Child {
@@ -50,6 +51,7 @@ Child StartChild(const std::function<std::string(size_t)>& call, size_t k) {
     }
     if (child.pid == 0) {
         close(report[0]);
+        ReportFailedAllocationTo(report[1]);
         // Whatever happens, this child ends here: it must never go on with
         // the test program's other tests.
         std::string verdict;
@@ -67,6 +69,7 @@ Child StartChild(const std::function<std::string(size_t)>& call, size_t k) {
             if (n <= 0) break;
             written += size_t(n);
         }
+        ReportFailedAllocationTo(-1);
         close(report[1]);
         // exit, not _exit: LeakSanitizer checks at exit.
         std::exit(0);
@@ -105,6 +108,11 @@ ChildEnd FinishChild(const Child& child) {
     int status = 0;
     waitpid(child.pid, &status, 0);
 
+    if (!text.empty() && text[0] == 'F') {
+        const size_t line = text.find('\n');
+        end.failedIn = text.substr(1, line == std::string::npos ? std::string::npos : line - 1);
+        text.erase(0, line == std::string::npos ? text.size() : line + 1);
+    }
     const size_t newline = text.find('\n');
     if (newline != std::string::npos) {
         end.reported = true;
@@ -143,6 +151,25 @@ size_t Jobs() {
 
 }  // namespace
 
+// The objects on the failing allocation's stack, by file name, each once,
+// innermost first.
+std::string Callers(const std::string& failedIn) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start < failedIn.size()) {
+        size_t stop = failedIn.find(';', start);
+        if (stop == std::string::npos) stop = failedIn.size();
+        std::string object = failedIn.substr(start, stop - start);
+        const size_t slash = object.rfind('/');
+        if (slash != std::string::npos) object.erase(0, slash + 1);
+        if (!object.empty() && (names.empty() || names.back() != object)) names.push_back(object);
+        start = stop + 1;
+    }
+    std::string text = "allocated in";
+    for (const std::string& n : names) text += " " + n;
+    return text;
+}
+
 SweepResult SweepAllocationFailures(const std::function<std::string(size_t)>& call) {
     SweepResult result;
     // AMBREL_SWEEP_K=k runs that one k in this process, for a debugger.
@@ -170,8 +197,12 @@ SweepResult SweepAllocationFailures(const std::function<std::string(size_t)>& ca
         }
         const Child oldest = running.front();
         running.pop_front();
-        const std::string wrong = Wrong(FinishChild(oldest));
-        if (!wrong.empty()) result.failures.push_back("k=" + std::to_string(oldest.k) + ": " + wrong);
+        const ChildEnd end = FinishChild(oldest);
+        const std::string wrong = Wrong(end);
+        if (wrong.empty()) continue;
+        const std::string line =
+            "k=" + std::to_string(oldest.k) + ": " + wrong + " (" + Callers(end.failedIn) + ")";
+        result.failures.push_back(line);
     }
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

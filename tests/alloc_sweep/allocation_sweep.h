@@ -21,6 +21,7 @@ struct SweepResult {
 // saw that is not allowed, or "" when all is well. It runs once with k = 0 to
 // count, then for every k from 1 to that count. With AMBREL_SWEEP_K=k in the
 // environment only that k runs, in this process (for a debugger).
+// Each failure says which objects were on the failing allocation's stack.
 SweepResult SweepAllocationFailures(const std::function<std::string(size_t k)>& call);
 
 // What fn returns, run in a child process (so this process keeps its state:

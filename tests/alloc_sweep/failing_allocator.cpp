@@ -1,7 +1,10 @@
 #include "failing_allocator.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -53,16 +56,82 @@ void Resolve() {
     resolving = false;
 }
 
+int failureReport = -1;
+
+void Put(const char* text) {
+    size_t length = 0;
+    while (text[length] != '\0') ++length;
+    if (write(failureReport, text, length) < 0) return;
+}
+
+// "F" and the file of each object on the failing call's stack, ';' apart:
+// written at once, so a child that dies of the failure has said where it was.
+void ReportFailure() {
+    if (failureReport < 0) return;
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    Put("F");
+    for (int i = 0; i < count; ++i) {
+        Dl_info info;
+        if (dladdr(frames[i], &info) != 0 && info.dli_fname != nullptr) Put(info.dli_fname);
+        Put(";");
+    }
+    Put("\n");
+}
+
+bool Contains(const char* text, const char* part) {
+    for (; *text != '\0'; ++text) {
+        size_t i = 0;
+        while (part[i] != '\0' && text[i] == part[i]) ++i;
+        if (part[i] == '\0') return true;
+    }
+    return false;
+}
+
+// Whether a sanitizer's runtime asked for the block (its thread start-up
+// does, through the C library): that is no allocation of the code under
+// test, and the runtime does not survive its failure.
+bool ForTheSanitizer() {
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    for (int i = 0; i < count; ++i) {
+        Dl_info info;
+        if (dladdr(frames[i], &info) == 0 || info.dli_fname == nullptr) continue;
+        const char* name = info.dli_fname;
+        if (Contains(name, "libasan") || Contains(name, "libclang_rt") ||
+            Contains(name, "libubsan") || Contains(name, "liblsan")) {
+            // backtrace itself may be one of the runtime's interceptors.
+            if (i > 1) return true;
+        }
+    }
+    return false;
+}
+
 // Whether this call is the one to fail.
 bool Fails() {
     if (!__atomic_load_n(&armed, __ATOMIC_ACQUIRE)) return false;
-    return __atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED) ==
-           __atomic_load_n(&failAt, __ATOMIC_RELAXED);
+    if (__atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED) != __atomic_load_n(&failAt, __ATOMIC_RELAXED)) {
+        return false;
+    }
+    if (ForTheSanitizer()) {
+        __atomic_add_fetch(&failAt, 1, __ATOMIC_RELAXED);  // the next one fails instead
+        return false;
+    }
+    ReportFailure();
+    errno = ENOMEM;  // as the C library's allocator says it; glibc relies on it
+    return true;
 }
 
 }  // namespace
 
 namespace ambrel_test {
+
+void ReportFailedAllocationTo(int fd) {
+    // backtrace loads its unwinder at the first call: never at the failure.
+    void* frame[1];
+    backtrace(frame, 1);
+    failureReport = fd;
+}
 
 void ArmAllocationFailure(size_t failing) {
     Resolve();

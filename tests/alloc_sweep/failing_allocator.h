@@ -15,6 +15,9 @@ namespace ambrel_test {
 void ArmAllocationFailure(size_t failing);
 // Stops counting and failing; returns how many allocations were counted.
 size_t DisarmAllocationFailure();
+// At the failure, "F", the file names of the objects on the failing call's
+// stack (';' after each) and a line end are written to fd (-1: nothing is).
+void ReportFailedAllocationTo(int fd);
 // What the last disarming counted.
 size_t CountedAllocations();
 

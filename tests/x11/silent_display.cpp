@@ -18,6 +18,9 @@ namespace ambrel_x11_test {
 namespace {
 
 constexpr int kFirstNumber = 150;
+// Below the numbers the tests take as absent (from 300 on): a silent display
+// there would answer another test's "no X display" with a hang.
+constexpr int kLastNumber = 249;
 
 socklen_t UnixAddress(const std::string& path, bool abstract, sockaddr_un* at) {
     *at = sockaddr_un();
@@ -60,9 +63,9 @@ SilentDisplay::~SilentDisplay() {
 }
 
 bool SilentDisplay::Listen(SilentKind kind, std::string* why) {
-    for (int after = kFirstNumber; after < kFirstNumber + 200; ++after) {
+    for (int after = kFirstNumber; after < kLastNumber; ++after) {
         const int number = UnusedDisplayNumber(after);
-        if (number < 0) break;
+        if (number < 0 || number > kLastNumber) break;
         after = number;
         const std::string n = std::to_string(number);
         if (kind == SilentKind::kTcpLoopback) {

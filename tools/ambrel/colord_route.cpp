@@ -21,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 // file moved into $XDG_DATA_HOME/icc registered within 0.1 s, and mutter puts
 // a new default's 'vcgt' on the CRTC within 0.2 s, each entry within 1 of the
 // table fitted to the gamma size (it samples the curve and rounds).
-constexpr auto kRegistrationWait = std::chrono::seconds(2);
+// Waited out only when something is wrong, so room for a busy machine.
+constexpr auto kRegistrationWait = std::chrono::seconds(5);
 // Without a session store that watches the folder, the route registers the
 // file itself after this.
 constexpr auto kUnwatchedWait = std::chrono::milliseconds(300);
