@@ -19,6 +19,7 @@
 #include "platform/driver_com_interface.h"
 #include "platform/windows/gdi_calls.h"
 #include "platform/windows/gdi_gamma_server.h"
+#include "support/reserved_slots.h"
 
 using namespace ambrel_platform;
 
@@ -340,6 +341,42 @@ void TheRampIsReadBack() {
     }
 }
 
+// IUnknown and the reserved slots: references counted, the object gone with
+// the last Release, and no object left by a factory asked for another IID.
+void AnswersIUnknownAndTheReservedSlots() {
+    currentCase = "IUnknown";
+    OnePanel();
+    const IID otherIid = {0x0BADF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    void* object = reinterpret_cast<void*>(1);
+    Check(CreateBuiltInDriverServer(otherIid, &object) == E_NOINTERFACE && object == nullptr,
+          "the factory answered an IID it does not offer");
+    Check(LiveGdiGammaServerCount() == 0, "the refused object stayed alive");
+    if (CreateBuiltInDriverServer(IID_IUnknown, &object) != S_OK || object == nullptr) {
+        Check(false, "no object for IUnknown");
+        return;
+    }
+    DriverInterface* driver = static_cast<DriverInterface*>(static_cast<IUnknown*>(object));
+    void* again = nullptr;
+    Check(driver->QueryInterface(IID_DriverInterface, &again) == S_OK && again == object,
+          "the driver interface is another object");
+    Check(driver->QueryInterface(IID_IUnknown, &again) == S_OK, "IUnknown refused");
+    Check(driver->QueryInterface(otherIid, &again) == E_NOINTERFACE && again == nullptr,
+          "another IID answered");
+    Check(driver->QueryInterface(otherIid, nullptr) == E_POINTER, "no E_POINTER for nullptr");
+    Check(driver->AddRef() == 4, "AddRef did not count the three references held");
+
+    for (const ambrel_test::DriverSlot slot : ambrel_test::kReservedDriverSlots) {
+        Check((driver->*slot)() == E_NOTIMPL, "a reserved slot answered other than E_NOTIMPL");
+    }
+
+    for (ULONG left = 3; left > 0; --left) {
+        Check(driver->Release() == left, "Release miscounted");
+        Check(LiveGdiGammaServerCount() == 1, "the object went before its last Release");
+    }
+    Check(driver->Release() == 0, "the last Release left references");
+    Check(LiveGdiGammaServerCount() == 0, "the object outlived its last Release");
+}
+
 // Through the library's driver binding, with nothing under the driver's ProgID.
 void SendsThroughTheBinding() {
     currentCase = "binding";
@@ -391,6 +428,7 @@ int main() {
     UseFakes();
     TheWantedAdapter();
     TheRampIsReadBack();
+    AnswersIUnknownAndTheReservedSlots();
     SendsThroughTheBinding();
     currentCase = "released";
     Check(openDcs == 0, std::to_string(openDcs) + " device contexts left open");

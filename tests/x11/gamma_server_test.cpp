@@ -19,6 +19,7 @@
 #include "platform/posix/x11/session.h"
 #include "platform/win32.h"
 #include "support/fake_driver.h"
+#include "support/reserved_slots.h"
 
 using namespace ambrel_x11_test;
 
@@ -147,6 +148,40 @@ TEST_F(GammaServer, AnswersTheLookupAndTheSettingsForItsOwnIdentifierOnly) {
     EXPECT_EQ(block.level(), -25.0f);
     EXPECT_EQ(block.id(), id);
     SysFreeString(name);
+}
+
+// IUnknown and the reserved slots, which the object answers without asking
+// the display: references counted, the object gone with the last Release.
+TEST_F(GammaServer, AnswersIUnknownAndTheReservedSlotsAndGoesWithItsLastReference) {
+    using ambrel_platform::DriverInterface;
+    const IID otherIid = {0x0BADF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(ambrel_platform::CreateBuiltInDriverServer(otherIid, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(ambrel_platform::LiveGammaServerCount(), 0);
+
+    ASSERT_EQ(ambrel_platform::CreateBuiltInDriverServer(IID_IUnknown, &object), S_OK);
+    DriverInterface* driver = static_cast<DriverInterface*>(static_cast<IUnknown*>(object));
+    EXPECT_EQ(ambrel_platform::LiveGammaServerCount(), 1);
+    void* again = nullptr;
+    ASSERT_EQ(driver->QueryInterface(ambrel_platform::IID_DriverInterface, &again), S_OK);
+    EXPECT_EQ(again, object);
+    EXPECT_EQ(driver->QueryInterface(IID_IUnknown, &again), S_OK);
+    EXPECT_EQ(driver->QueryInterface(otherIid, &again), E_NOINTERFACE);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(driver->QueryInterface(otherIid, nullptr), E_POINTER);
+    EXPECT_EQ(driver->AddRef(), 4u);
+
+    for (const ambrel_test::DriverSlot slot : ambrel_test::kReservedDriverSlots) {
+        EXPECT_EQ((driver->*slot)(), E_NOTIMPL);
+    }
+
+    for (ULONG left = 3; left > 0; --left) {
+        EXPECT_EQ(driver->Release(), left);
+        EXPECT_EQ(ambrel_platform::LiveGammaServerCount(), 1);
+    }
+    EXPECT_EQ(driver->Release(), 0u);
+    EXPECT_EQ(ambrel_platform::LiveGammaServerCount(), 0);
 }
 
 // The built-in server is asked for at each send: it is there while DISPLAY

@@ -10,22 +10,18 @@
 #include <atomic>
 #include <cstring>
 #include <cwchar>
-#include <map>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "platform/builtin_driver_server_base.h"
 #include "platform/driver_com_interface.h"
 #include "platform/windows/gdi_calls.h"
 
 namespace ambrel_platform {
 namespace {
 
-constexpr int32_t kWantedDeviceType = 2;
 constexpr int32_t kOtherAdapterType = 1;
-constexpr int32_t kStatusDone = 0;
-constexpr int32_t kStatusRefused = 1;
 // Enumeration stops here at the latest, should a system never answer FALSE.
 constexpr DWORD kMostDevices = 64;
 // The profile search takes its identifiers from fixed positions of the
@@ -34,18 +30,6 @@ constexpr size_t kAdapterIdChars = 12;
 constexpr size_t kMonitorIdChars = 15;
 
 std::atomic<long> liveServers{0};
-
-// The preset level each adapter was last given, for the life of the process:
-// the one piece of driver state that outlasts a send.
-struct KeptLevels {
-    std::mutex lock;
-    std::map<std::wstring, float> levels;
-};
-
-KeptLevels& Levels() {
-    static KeptLevels kept;
-    return kept;
-}
 
 struct Adapter {
     std::wstring deviceName;
@@ -108,42 +92,29 @@ private:
     HDC dc_;
 };
 
-#define AMBREL_UNUSED_SLOT(n) \
-    HRESULT STDMETHODCALLTYPE Unused##n() override { return E_NOTIMPL; }
-
-class GdiGammaServer final : public DriverInterface {
+class GdiGammaServer final : public BuiltInDriverServerBase {
 public:
-    GdiGammaServer() : gdi_(ActiveGdiCalls()) { ++liveServers; }
+    GdiGammaServer() : BuiltInDriverServerBase(liveServers), gdi_(ActiveGdiCalls()) {}
 
-    void Connect() {
-        const std::vector<Adapter> all = ListAdapters(gdi_);
-        int panel = -1;
-        int primary = -1;
-        for (const Adapter& adapter : all) {
-            if ((adapter.flags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) == 0) continue;
-            const int at = static_cast<int>(attached_.size());
-            if (adapter.givesPanelIds) panel = at;
-            if (primary < 0 && (adapter.flags & DISPLAY_DEVICE_PRIMARY_DEVICE) != 0) primary = at;
-            attached_.push_back(adapter.deviceName);
+    HRESULT Connect() override {
+        try {
+            const std::vector<Adapter> all = ListAdapters(gdi_);
+            int panel = -1;
+            int primary = -1;
+            for (const Adapter& adapter : all) {
+                if ((adapter.flags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) == 0) continue;
+                const int at = static_cast<int>(attached_.size());
+                if (adapter.givesPanelIds) panel = at;
+                if (primary < 0 && (adapter.flags & DISPLAY_DEVICE_PRIMARY_DEVICE) != 0) {
+                    primary = at;
+                }
+                attached_.push_back(adapter.deviceName);
+            }
+            target_ = panel >= 0 ? panel : primary;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
         }
-        target_ = panel >= 0 ? panel : primary;
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_DriverInterface)) {
-            *object = static_cast<DriverInterface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
+        return S_OK;
     }
 
     // The device name is not examined: the adapters are listed by index.
@@ -152,8 +123,7 @@ public:
         if (displayId == nullptr || deviceType == nullptr) return E_POINTER;
         if (index < 0 || static_cast<size_t>(index) >= attached_.size()) return E_INVALIDARG;
         if (index == target_) {
-            handedOut_ = IdentifierOf(index);
-            *displayId = handedOut_;
+            *displayId = HandOut(IdentifierOf(index));
             *deviceType = kWantedDeviceType;
         } else {
             *displayId = 0;
@@ -166,14 +136,9 @@ public:
     // were sent, fail: Windows keeps what bits it keeps below them.
     HRESULT STDMETHODCALLTYPE WriteGammaRamp(int32_t displayId, int32_t byteCount, BYTE* ramp,
                                              int32_t* status) override {
-        if (status == nullptr) return E_POINTER;
-        *status = kStatusRefused;
-        if (!Known(displayId) || byteCount != kDriverRampBytes || ramp == nullptr) {
-            return E_INVALIDARG;
-        }
         WORD sent[3][256];
-        static_assert(sizeof sent == kDriverRampBytes, "three planes of 256 entries");
-        std::memcpy(sent, ramp, sizeof sent);
+        const HRESULT opened = OpenGammaRamp(displayId, byteCount, ramp, status, sent);
+        if (opened != S_OK) return opened;
         const AdapterDc dc(gdi_, TargetName());
         if (dc.get() == nullptr || !gdi_.setDeviceGammaRamp(dc.get(), sent)) return E_FAIL;
         WORD applied[3][256];
@@ -188,104 +153,51 @@ public:
     }
 
     // Fills in the level the adapter was last given, while its ramp can be
-    // read; the rest of the block goes back as it came.
+    // read.
     HRESULT STDMETHODCALLTYPE ReadSettingsBlock(const GUID* blockId, int32_t size, BYTE* block,
                                                 int32_t* status) override {
-        return Settings(blockId, size, block, status, false);
+        bool ours = false;
+        const HRESULT opened = OpenSettingsBlock(blockId, size, block, status, &ours);
+        if (opened != S_OK || !ours) return opened;
+        // No usable display (Wine's null driver, a remote session without
+        // gamma): the read fails, so nothing is sent.
+        WORD current[3][256];
+        const AdapterDc dc(gdi_, TargetName());
+        if (dc.get() == nullptr || !gdi_.getDeviceGammaRamp(dc.get(), current)) return E_FAIL;
+        return ExchangeKeptLevel(block, false, status);
     }
 
     HRESULT STDMETHODCALLTYPE WriteSettingsBlock(const GUID* blockId, int32_t size, BYTE* block,
                                                  int32_t* status) override {
-        return Settings(blockId, size, block, status, true);
+        return ExchangeSettingsBlock(blockId, size, block, status, true);
     }
 
-    AMBREL_UNUSED_SLOT(04) AMBREL_UNUSED_SLOT(05) AMBREL_UNUSED_SLOT(06)
-    AMBREL_UNUSED_SLOT(07) AMBREL_UNUSED_SLOT(08) AMBREL_UNUSED_SLOT(09)
-    AMBREL_UNUSED_SLOT(10) AMBREL_UNUSED_SLOT(11) AMBREL_UNUSED_SLOT(12)
-    AMBREL_UNUSED_SLOT(13) AMBREL_UNUSED_SLOT(14) AMBREL_UNUSED_SLOT(15)
-    AMBREL_UNUSED_SLOT(16) AMBREL_UNUSED_SLOT(17) AMBREL_UNUSED_SLOT(18)
-    AMBREL_UNUSED_SLOT(19) AMBREL_UNUSED_SLOT(20) AMBREL_UNUSED_SLOT(21)
-    AMBREL_UNUSED_SLOT(22) AMBREL_UNUSED_SLOT(23) AMBREL_UNUSED_SLOT(24)
-    AMBREL_UNUSED_SLOT(25) AMBREL_UNUSED_SLOT(27) AMBREL_UNUSED_SLOT(28)
-    AMBREL_UNUSED_SLOT(29) AMBREL_UNUSED_SLOT(30) AMBREL_UNUSED_SLOT(31)
-    AMBREL_UNUSED_SLOT(32) AMBREL_UNUSED_SLOT(33) AMBREL_UNUSED_SLOT(34)
-    AMBREL_UNUSED_SLOT(35) AMBREL_UNUSED_SLOT(36) AMBREL_UNUSED_SLOT(37)
-    AMBREL_UNUSED_SLOT(38) AMBREL_UNUSED_SLOT(39) AMBREL_UNUSED_SLOT(40)
-    AMBREL_UNUSED_SLOT(41) AMBREL_UNUSED_SLOT(42)
-
 private:
-    ~GdiGammaServer() { --liveServers; }
+    ~GdiGammaServer() override = default;
 
     // Never 0, which the lookup writes for the other adapters.
     static int32_t IdentifierOf(int index) { return index + 1; }
 
-    bool Known(int32_t displayId) const { return handedOut_ != 0 && displayId == handedOut_; }
     const std::wstring& TargetName() const { return attached_[static_cast<size_t>(target_)]; }
 
-    HRESULT Settings(const GUID* blockId, int32_t size, BYTE* block, int32_t* status, bool write) {
-        if (status == nullptr) return E_POINTER;
-        *status = kStatusRefused;
-        if (blockId == nullptr || !IsEqualGUID(*blockId, kDriverSettingsBlockId) ||
-            size != kDriverSettingsBlockSize || block == nullptr) {
-            return E_INVALIDARG;
-        }
-        int32_t displayId = 0;
-        std::memcpy(&displayId, block + kSettingsDisplayIdAt, sizeof displayId);
-        if (!Known(displayId)) return S_OK;
-        if (!write) {
-            // No usable display (Wine's null driver, a remote session without
-            // gamma): the read fails, so nothing is sent.
-            WORD current[3][256];
-            const AdapterDc dc(gdi_, TargetName());
-            if (dc.get() == nullptr || !gdi_.getDeviceGammaRamp(dc.get(), current)) return E_FAIL;
-        }
-        try {
-            KeptLevels& kept = Levels();
-            std::lock_guard<std::mutex> guard(kept.lock);
-            if (write) {
-                float level = 0.0f;
-                std::memcpy(&level, block + kSettingsLevelAt, sizeof level);
-                kept.levels[TargetName()] = level;
-            } else {
-                const auto found = kept.levels.find(TargetName());
-                const float level = found != kept.levels.end() ? found->second : 0.0f;
-                std::memcpy(block + kSettingsLevelAt, &level, sizeof level);
-            }
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
-        *status = kStatusDone;
-        return S_OK;
+    // The device name's own bytes, so that no two names share a key.
+    std::string LevelKey() const override {
+        const std::wstring& name = TargetName();
+        return std::string(reinterpret_cast<const char*>(name.data()),
+                           name.size() * sizeof(wchar_t));
     }
 
-    std::atomic<ULONG> references_{1};
     const GdiCalls& gdi_;
     std::vector<std::wstring> attached_;  // device names of the adapters on the desktop
     int target_ = -1;
-    int32_t handedOut_ = 0;
 };
-
-#undef AMBREL_UNUSED_SLOT
 
 }  // namespace
 
 HRESULT CreateGdiGammaServer(REFIID riid, void** object) {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
-    try {
-        GdiGammaServer* server = new GdiGammaServer();
-        try {
-            server->Connect();
-        } catch (const std::bad_alloc&) {
-            server->Release();
-            return E_OUTOFMEMORY;
-        }
-        const HRESULT result = server->QueryInterface(riid, object);
-        server->Release();
-        return result;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return ConnectAndQuery(new (std::nothrow) GdiGammaServer(), riid, object);
 }
 
 long LiveGdiGammaServerCount() { return liveServers.load(); }
