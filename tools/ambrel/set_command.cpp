@@ -121,6 +121,14 @@ void WriteWrittenJson(JsonWriter& out, const Written& w) {
     }
 }
 
+// The text form of an output's notes and what became of its write.
+void PrintOutputOutcome(const std::vector<std::string>& notes, const Written& w) {
+    for (const std::string& note : notes) std::printf("  note: %s\n", note.c_str());
+    std::printf("  route: %s\n", OutputRouteName(w.route));
+    if (!w.note.empty()) std::printf("  note: %s\n", w.note.c_str());
+    std::printf("  %s\n", w.ok ? "written" : ("not written: " + w.why).c_str());
+}
+
 std::vector<std::string> Notes(const ChosenOutput& chosen, const OutputRamp* ramp) {
     std::vector<std::string> notes;
     const std::string refusal = RefusalText(chosen.characterisation);
@@ -215,12 +223,7 @@ int RunSet(int argc, char** argv, int first) {
             std::printf("  target: %d K, x %.6f y %.6f\n", r.kelvin, r.target.x, r.target.y);
             std::printf("  gains (red, green, blue): %.6f  %.6f  %.6f\n", r.gains.red, r.gains.green,
                         r.gains.blue);
-            for (const std::string& note : Notes(selection.outputs[i], &r)) {
-                std::printf("  note: %s\n", note.c_str());
-            }
-            std::printf("  route: %s\n", OutputRouteName(written[i].route));
-            if (!written[i].note.empty()) std::printf("  note: %s\n", written[i].note.c_str());
-            std::printf("  %s\n", written[i].ok ? "written" : ("not written: " + written[i].why).c_str());
+            PrintOutputOutcome(Notes(selection.outputs[i], &r), written[i]);
         }
     }
     if (!failure.empty()) {
@@ -276,12 +279,7 @@ int RunReset(int argc, char** argv, int first) {
             std::printf("%s\n", OutputHeading(selection.outputs[i].output).c_str());
             std::printf("  calibration: %s\n",
                         c.hasVcgt ? ("the 'vcgt' of " + c.origin).c_str() : "the identity ramp");
-            for (const std::string& note : Notes(selection.outputs[i], nullptr)) {
-                std::printf("  note: %s\n", note.c_str());
-            }
-            std::printf("  route: %s\n", OutputRouteName(written[i].route));
-            if (!written[i].note.empty()) std::printf("  note: %s\n", written[i].note.c_str());
-            std::printf("  %s\n", written[i].ok ? "written" : ("not written: " + written[i].why).c_str());
+            PrintOutputOutcome(Notes(selection.outputs[i], nullptr), written[i]);
         }
     }
     if (!failure.empty()) {
