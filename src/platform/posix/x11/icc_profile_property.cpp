@@ -33,6 +33,13 @@ bool ExistingAtom(XSession& session, xcb_atom_t* atom) {
     return !trap.Failed() && answered;
 }
 
+// The atom both reads ask for: kRead with it, kAbsent where no window or
+// output can carry the property, kFailed when the server did not say.
+PropertyRead IccProfileAtom(XSession& session, xcb_atom_t* atom) {
+    if (!Usable(session) || !ExistingAtom(session, atom)) return PropertyRead::kFailed;
+    return *atom == XCB_ATOM_NONE ? PropertyRead::kAbsent : PropertyRead::kRead;
+}
+
 // One 32-bit unit more than the bound, as the protocol counts lengths, so
 // that a longer property shows without being fetched whole.
 uint32_t LengthAsked(size_t maxBytes) {
@@ -57,10 +64,9 @@ PropertyRead Take(uint32_t type, uint8_t format, uint32_t bytesAfter, const uint
 PropertyRead ReadOutputIccProfile(XSession& session, uint32_t output, size_t maxBytes,
                                   std::vector<uint8_t>* bytes) {
     bytes->clear();
-    if (!Usable(session)) return PropertyRead::kFailed;
     xcb_atom_t atom = XCB_ATOM_NONE;
-    if (!ExistingAtom(session, &atom)) return PropertyRead::kFailed;
-    if (atom == XCB_ATOM_NONE) return PropertyRead::kAbsent;
+    const PropertyRead named = IccProfileAtom(session, &atom);
+    if (named != PropertyRead::kRead) return named;
     const XEntryPoints& x = session.x();
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
@@ -85,10 +91,9 @@ PropertyRead ReadOutputIccProfile(XSession& session, uint32_t output, size_t max
 
 PropertyRead ReadRootIccProfile(XSession& session, size_t maxBytes, std::vector<uint8_t>* bytes) {
     bytes->clear();
-    if (!Usable(session)) return PropertyRead::kFailed;
     xcb_atom_t atom = XCB_ATOM_NONE;
-    if (!ExistingAtom(session, &atom)) return PropertyRead::kFailed;
-    if (atom == XCB_ATOM_NONE) return PropertyRead::kAbsent;
+    const PropertyRead named = IccProfileAtom(session, &atom);
+    if (named != PropertyRead::kRead) return named;
     const XEntryPoints& x = session.x();
     xcb_connection_t* c = session.connection();
     XErrorTrap trap(session);
