@@ -5,8 +5,6 @@
 //   build/tests/ambrel_engine_golden > tests/golden/engine_golden.txt
 // Two libraries (an older engine and a newer one) compared on millions of
 // random colorimetries: run both with the same large count and compare.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,25 +16,11 @@ namespace {
 
 ambrel_test::HostLibrary LoadFrom(const char* path) {
     ambrel_test::HostLibrary lib;
-    lib.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (lib.handle == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+    std::string why;
+    if (!ambrel_test::LoadHostLibrary(path, &lib, &why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
         std::exit(2);
     }
-    auto need = [&lib, path](const char* name) {
-        void* p = dlsym(lib.handle, name);
-        if (p == nullptr) {
-            std::fprintf(stderr, "%s does not export %s\n", path, name);
-            std::exit(2);
-        }
-        return p;
-    };
-    lib.Open = reinterpret_cast<decltype(lib.Open)>(need("Ambrel_Open"));
-    lib.Close = reinterpret_cast<decltype(lib.Close)>(need("Ambrel_Close"));
-    lib.GetErrorType = reinterpret_cast<decltype(lib.GetErrorType)>(need("Ambrel_GetErrorType"));
-    lib.Setting = reinterpret_cast<decltype(lib.Setting)>(need("Ambrel_Setting"));
-    lib.ResetAll = reinterpret_cast<decltype(lib.ResetAll)>(need("Ambrel_ResetAll"));
-    lib.Cctapi = reinterpret_cast<decltype(lib.Cctapi)>(need("CCTAPI"));
     return lib;
 }
 

@@ -13,25 +13,11 @@ namespace {
 
 HostLibrary Load(const char* path) {
     HostLibrary lib;
-    lib.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (lib.handle == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+    std::string why;
+    if (!LoadHostLibrary(path, &lib, &why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
         std::abort();
     }
-    auto need = [&lib, path](const char* name) {
-        void* p = dlsym(lib.handle, name);
-        if (p == nullptr) {
-            std::fprintf(stderr, "%s does not export %s\n", path, name);
-            std::abort();
-        }
-        return p;
-    };
-    lib.Open = reinterpret_cast<decltype(lib.Open)>(need("Ambrel_Open"));
-    lib.Close = reinterpret_cast<decltype(lib.Close)>(need("Ambrel_Close"));
-    lib.GetErrorType = reinterpret_cast<decltype(lib.GetErrorType)>(need("Ambrel_GetErrorType"));
-    lib.Setting = reinterpret_cast<decltype(lib.Setting)>(need("Ambrel_Setting"));
-    lib.ResetAll = reinterpret_cast<decltype(lib.ResetAll)>(need("Ambrel_ResetAll"));
-    lib.Cctapi = reinterpret_cast<decltype(lib.Cctapi)>(need("CCTAPI"));
     return lib;
 }
 
@@ -39,6 +25,31 @@ int savedStdout = -1;
 std::FILE* captureFile = nullptr;
 
 }  // namespace
+
+bool LoadHostLibrary(const char* path, HostLibrary* lib, std::string* why) {
+    *lib = HostLibrary{};
+    lib->handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (lib->handle == nullptr) {
+        *why = std::string("cannot load ") + path + ": " + dlerror();
+        return false;
+    }
+    bool all = true;
+    auto need = [&](const char* name) {
+        void* p = dlsym(lib->handle, name);
+        if (p == nullptr && all) {
+            *why = std::string(path) + " does not export " + name;
+            all = false;
+        }
+        return p;
+    };
+    lib->Open = reinterpret_cast<decltype(lib->Open)>(need("Ambrel_Open"));
+    lib->Close = reinterpret_cast<decltype(lib->Close)>(need("Ambrel_Close"));
+    lib->GetErrorType = reinterpret_cast<decltype(lib->GetErrorType)>(need("Ambrel_GetErrorType"));
+    lib->Setting = reinterpret_cast<decltype(lib->Setting)>(need("Ambrel_Setting"));
+    lib->ResetAll = reinterpret_cast<decltype(lib->ResetAll)>(need("Ambrel_ResetAll"));
+    lib->Cctapi = reinterpret_cast<decltype(lib->Cctapi)>(need("CCTAPI"));
+    return all;
+}
 
 void* HostLibrary::Symbol(const char* name) const { return dlsym(handle, name); }
 

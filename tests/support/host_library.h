@@ -25,6 +25,10 @@ struct HostLibrary {
     void* Symbol(const char* name) const;
 };
 
+// Loads the library at path and resolves the six exports; false with the
+// reason ("cannot load ...", "... does not export ...") when it cannot.
+bool LoadHostLibrary(const char* path, HostLibrary* lib, std::string* why);
+
 // libambrel.so as built; loaded once per process.
 const HostLibrary& Library();
 // The same code with exported test hooks; a separate copy with its own state.
