@@ -30,9 +30,8 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     return RunProgram(argv);
 }
 
-ToolRun RunProgram(const std::vector<std::string>& programArgv) {
-    TempFolder capture;
-    const std::string outPath = capture.At("out"), errPath = capture.At("err");
+pid_t StartProgram(const std::vector<std::string>& programArgv, const std::string& outPath,
+                   const std::string& errPath) {
     std::vector<std::string> argv = programArgv;
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
@@ -48,7 +47,14 @@ ToolRun RunProgram(const std::vector<std::string>& programArgv) {
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+    return spawned == 0 ? pid : -1;
+}
+
+ToolRun RunProgram(const std::vector<std::string>& argv) {
+    TempFolder capture;
+    const std::string outPath = capture.At("out"), errPath = capture.At("err");
+    const pid_t pid = StartProgram(argv, outPath, errPath);
+    if (pid < 0) throw std::runtime_error("cannot start " + argv[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     ToolRun run;

@@ -1,6 +1,8 @@
 // Runs the built ambrel tool as a user would and collects what it wrote.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ ToolRun RunTool(const std::vector<std::string>& args);
 // Any program, looked up in PATH; argv[0] names it.
 ToolRun RunProgram(const std::vector<std::string>& argv);
 const char* ToolPath();
+// Starts a program with no input and its standard output and error in the two
+// files, without waiting for it; its process id, or -1 when it cannot start.
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& outPath,
+                   const std::string& errPath);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

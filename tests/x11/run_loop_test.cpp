@@ -6,9 +6,7 @@
 // here it is about what the loop does with them over time.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +21,6 @@
 #include "support/temp_folder.h"
 #include "x11/silent_display.h"
 #include "x11/x11_fixture.h"
-
-extern char** environ;
 
 using namespace ambrel_test;
 using namespace ambrel_x11_test;
@@ -57,18 +53,7 @@ public:
     explicit RunningTool(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {cli::ToolPath()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& a : argv) pointers.push_back(a.data());
-        pointers.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, folder_.At("out").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, folder_.At("err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = cli::StartProgram(argv, folder_.At("out"), folder_.At("err"));
     }
     ~RunningTool() {
         if (pid_ > 0) {
