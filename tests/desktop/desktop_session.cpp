@@ -12,8 +12,9 @@
 
 #include <chrono>
 #include <functional>
-#include <fstream>
 #include <thread>
+
+#include "support/log_tail.h"
 
 namespace ambrel_desktop_test {
 namespace {
@@ -51,17 +52,6 @@ std::string BusConfig(const std::string& socket) {
 bool Exists(const char* path) {
     struct stat info;
     return ::stat(path, &info) == 0;
-}
-
-std::string Tail(const std::string& path, size_t lines) {
-    std::ifstream in(path);
-    std::vector<std::string> all;
-    for (std::string line; std::getline(in, line);) all.push_back(line);
-    std::string tail;
-    for (size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i) {
-        tail += all[i] + "\n";
-    }
-    return tail;
 }
 
 // The test's own look at a bus: whether a name has an owner, and whether
@@ -133,7 +123,7 @@ std::string DesktopSession::IccFolder() const { return folder_.At("home/.local/s
 std::string DesktopSession::StateFolder() const { return folder_.At("home/.local/state"); }
 
 std::string DesktopSession::Log(const std::string& piece) const {
-    return Tail(folder_.At(piece + ".log"), 30);
+    return ambrel_test::LogTail(folder_.At(piece + ".log"), 30);
 }
 
 pid_t DesktopSession::Spawn(const std::string& name, const std::vector<std::string>& argv,

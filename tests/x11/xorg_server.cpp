@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/log_tail.h"
+
 namespace ambrel_x11_test {
 namespace {
 
@@ -60,17 +62,6 @@ bool Exists(const std::string& path) {
 bool DisplayFree(int number) {
     const std::string n = std::to_string(number);
     return !Exists("/tmp/.X11-unix/X" + n) && !Exists("/tmp/.X" + n + "-lock");
-}
-
-std::string Tail(const std::string& path, size_t lines) {
-    std::ifstream in(path);
-    std::vector<std::string> all;
-    for (std::string line; std::getline(in, line);) all.push_back(line);
-    std::string tail;
-    for (size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i) {
-        tail += all[i] + "\n";
-    }
-    return tail;
 }
 
 // Xorg writes its process id into the lock file: the server that answers is ours.
@@ -143,7 +134,7 @@ bool XorgServer::StartOn(int number, std::string* why, bool* taken) {
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
-            const std::string said = Tail(out, 30) + Tail(log, 10);
+            const std::string said = ambrel_test::LogTail(out, 30) + ambrel_test::LogTail(log, 10);
             *taken = said.find("already active") != std::string::npos ||
                      said.find("Cannot establish any listening sockets") != std::string::npos;
             *why = "Xorg on " + name + " stopped at once:\n" + said;
@@ -159,7 +150,7 @@ bool XorgServer::StartOn(int number, std::string* why, bool* taken) {
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    *why = "Xorg on " + name + " took no connection in time:\n" + Tail(log, 20);
+    *why = "Xorg on " + name + " took no connection in time:\n" + ambrel_test::LogTail(log, 20);
     return false;
 }
 
