@@ -13,14 +13,15 @@
 
 #include "support/host_library.h"
 #include "support/icc_writer.h"
+#include "support/matrix3.h"
 #include "support/temp_folder.h"
 
 using namespace ambrel_test;
 
 namespace {
 
-using Vec = std::array<double, 3>;
-using Mat = std::array<Vec, 3>;
+using Vec = Vec3;
+using Mat = Mat3;
 
 struct Xy {
     double x, y;
@@ -44,22 +45,6 @@ Vec XyzOf(Xy c, double Y) { return {c.x / c.y * Y, Y, (1.0 - c.x - c.y) / c.y * 
 Xy ChromaticityOf(const Vec& v) {
     const double s = v[0] + v[1] + v[2];
     return {v[0] / s, v[1] / s};
-}
-
-Vec Mul(const Mat& m, const Vec& v) {
-    Vec r{};
-    for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-    return r;
-}
-
-Mat Mul(const Mat& a, const Mat& b) {
-    Mat r{};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
-        }
-    }
-    return r;
 }
 
 // Gauss-Jordan with partial pivoting.

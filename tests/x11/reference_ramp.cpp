@@ -9,19 +9,6 @@
 namespace ambrel_x11_test {
 namespace {
 
-// So that the matrix product below does not hide the header's Mul.
-using ambrel_x11_test::Mul;
-
-Mat3 Mul(const Mat3& a, const Mat3& b) {
-    Mat3 m{};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            for (int k = 0; k < 3; ++k) m[i][j] += a[i][k] * b[k][j];
-        }
-    }
-    return m;
-}
-
 // Cramer's rule.
 Mat3 Inverse(const Mat3& m) {
     const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
@@ -98,12 +85,6 @@ const Vec3 kD50 = {0xF6D6 / 65536.0, 1.0, 0xD32D / 65536.0};
 double AsStored(double v) { return ambrel_test::S15(v) / 65536.0; }
 
 }  // namespace
-
-Vec3 Mul(const Mat3& m, const Vec3& v) {
-    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-            m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-            m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
-}
 
 Vec3 FromXy(double x, double y) { return {x / y, 1.0, (1.0 - x - y) / y}; }
 

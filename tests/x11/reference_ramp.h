@@ -8,14 +8,15 @@
 #include <array>
 #include <cstdint>
 
+#include "support/matrix3.h"
 #include "x11/x11_fixture.h"
 
 namespace ambrel_x11_test {
 
-using Vec3 = std::array<double, 3>;
-using Mat3 = std::array<Vec3, 3>;
+using ambrel_test::Mat3;
+using ambrel_test::Vec3;
+using ambrel_test::Mul;
 
-Vec3 Mul(const Mat3& m, const Vec3& v);
 // XYZ of a chromaticity, Y = 1.
 Vec3 FromXy(double x, double y);
 
