@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "colorimetry/double_pair.h"
 #include "colorimetry/warning_flags.h"
 
 namespace ambrel {
@@ -31,55 +32,135 @@ Chromaticity ChromaticityFromXYZ(const XYZ& value) {
     return Chromaticity{value.X / s, value.Y / s};
 }
 
+// ------------------------------------------------------ two points at once
+// Each formula below is written once, on pairs of temperatures; a single
+// temperature takes both lanes. Where a formula has branches, each lane takes
+// its own coefficients, or both groupings are evaluated and each lane keeps
+// its own.
+
+namespace {
+
+struct ChromaticityPair {
+    DoublePair x;
+    DoublePair y;
+};
+
+struct UcsPair {
+    DoublePair u;
+    DoublePair v;
+};
+
+UcsPair UcsFromChromaticities(const ChromaticityPair& c) {
+    const DoublePair d = (12.0 * c.y - 2.0 * c.x) + 3.0;
+    return UcsPair{4.0 * c.x / d, 6.0 * c.y / d};
+}
+
+ChromaticityPair ChromaticitiesFromUcs(const UcsPair& p) {
+    const DoublePair d = (2.0 * p.u - 8.0 * p.v) + 4.0;
+    return ChromaticityPair{3.0 * p.u / d, 2.0 * p.v / d};
+}
+
+Chromaticity FirstLane(const ChromaticityPair& c) { return Chromaticity{c.x[0], c.y[0]}; }
+Chromaticity SecondLane(const ChromaticityPair& c) { return Chromaticity{c.x[1], c.y[1]}; }
+
+// CIE daylight locus (CIE 15:2004, eq. 3.3/3.4): a3, a2, a1, a0 up to 7000 K
+// and above.
+struct DaylightCoefficients {
+    double a3, a2, a1, a0;
+};
+constexpr DaylightCoefficients kDaylightUpTo7000{4.607, 2.9678, 0.09911, 0.244063};
+constexpr DaylightCoefficients kDaylightAbove7000{2.0064, 1.9018, 0.24748, 0.23704};
+
+ChromaticityPair DaylightLoci(int32_t first, int32_t second) {
+    const int32_t c0 = Clamp(first, 4000, 25000), c1 = Clamp(second, 4000, 25000);
+    const DaylightCoefficients& k0 = c0 <= 7000 ? kDaylightUpTo7000 : kDaylightAbove7000;
+    const DaylightCoefficients& k1 = c1 <= 7000 ? kDaylightUpTo7000 : kDaylightAbove7000;
+    const DoublePair a3 = MakePair(k0.a3, k1.a3), a2 = MakePair(k0.a2, k1.a2);
+    const DoublePair a1 = MakePair(k0.a1, k1.a1), a0 = MakePair(k0.a0, k1.a0);
+    const DoublePair t = MakePair(c0, c1);
+    const DoublePair t2 = t * t;
+    const DoublePair t3 = t * t2;
+    const DoublePair x = (((a2 * 1e6) / t2 - (a3 * 1e9) / t3) + (a1 * 1e3) / t) + a0;
+    const DoublePair y = (2.87 * x - 3.0 * (x * x)) - 0.275;
+    return ChromaticityPair{x, y};
+}
+
+// Cubic-spline approximation of the Planckian locus (Kim et al., 2002): x in
+// two pieces (up to 4000 K and above), y in three (up to 2222 K, up to
+// 4000 K, above), the last of each grouped differently.
+struct PlanckianX {
+    double k3, k6, k9, k0;  // of 1e3 / t, 1e6 / t^2, 1e9 / t^3, 1
+};
+constexpr PlanckianX kPlanckianXUpTo4000{0.8776956, 0.234358, 0.2661239, 0.17991};
+constexpr PlanckianX kPlanckianXAbove4000{0.2226347, 2.1070379, 3.0258469, 0.24039};
+struct PlanckianY {
+    double k1, k2, k3, k0;  // of x, x^2, x^3, 1
+};
+constexpr PlanckianY kPlanckianYUpTo2222{2.18555832, 1.3481102, 1.1063814, 0.20219683};
+constexpr PlanckianY kPlanckianYUpTo4000{2.09137015, 1.37418593, 0.9549476, 0.16748867};
+constexpr PlanckianY kPlanckianYAbove4000{3.75112997, 5.8733867, 3.081758, 0.37001483};
+
+const PlanckianY& PlanckianYFor(int32_t clamped) {
+    if (clamped <= 2222) return kPlanckianYUpTo2222;
+    if (clamped <= 4000) return kPlanckianYUpTo4000;
+    return kPlanckianYAbove4000;
+}
+
+ChromaticityPair PlanckianLoci(int32_t first, int32_t second) {
+    const int32_t c0 = Clamp(first, 1667, 25000), c1 = Clamp(second, 1667, 25000);
+    const bool low0 = c0 <= 4000, low1 = c1 <= 4000;
+    const PlanckianX& kx0 = low0 ? kPlanckianXUpTo4000 : kPlanckianXAbove4000;
+    const PlanckianX& kx1 = low1 ? kPlanckianXUpTo4000 : kPlanckianXAbove4000;
+    const DoublePair t = MakePair(c0, c1);
+    const DoublePair t2 = t * t;
+    const DoublePair t3 = t * t2;
+    const DoublePair q3 = (MakePair(kx0.k3, kx1.k3) * 1e3) / t;
+    const DoublePair q6 = (MakePair(kx0.k6, kx1.k6) * 1e6) / t2;
+    const DoublePair q9 = (MakePair(kx0.k9, kx1.k9) * 1e9) / t3;
+    const DoublePair k0 = MakePair(kx0.k0, kx1.k0);
+    const DoublePair x = ChooseLanes(low0, low1, (q3 - (q6 + q9)) + k0, ((q6 - q9) + q3) + k0);
+
+    const PlanckianY& ky0 = PlanckianYFor(c0);
+    const PlanckianY& ky1 = PlanckianYFor(c1);
+    const DoublePair k1 = MakePair(ky0.k1, ky1.k1), k2 = MakePair(ky0.k2, ky1.k2);
+    const DoublePair k3 = MakePair(ky0.k3, ky1.k3), c = MakePair(ky0.k0, ky1.k0);
+    const DoublePair x2 = x * x;
+    const DoublePair x3 = x * x2;
+    const DoublePair y = ChooseLanes(low0, low1, (k1 * x - (k2 * x2 + k3 * x3)) - c,
+                                     ((k3 * x3 - k2 * x2) + k1 * x) - c);
+    return ChromaticityPair{x, y};
+}
+
+// 0.003 beyond the daylight locus, away from the Planckian one.
+ChromaticityPair TargetWhites(int32_t first, int32_t second) {
+    const int32_t t0 = Clamp(first, 4000, 25000), t1 = Clamp(second, 4000, 25000);
+    const UcsPair p = UcsFromChromaticities(PlanckianLoci(t0, t1));
+    const UcsPair d = UcsFromChromaticities(DaylightLoci(t0, t1));
+    const DoublePair du = d.u - p.u;
+    const DoublePair dv = d.v - p.v;
+    const DoublePair len = PairSqrt(du * du + dv * dv);
+    const UcsPair target{(du / len) * 0.003 + d.u, (dv / len) * 0.003 + d.v};
+    return ChromaticitiesFromUcs(target);
+}
+
+}  // namespace
+
 UcsPoint UcsFromChromaticity(const Chromaticity& c) {
-    const double d = (12.0 * c.y - 2.0 * c.x) + 3.0;
-    return UcsPoint{4.0 * c.x / d, 6.0 * c.y / d};
+    const UcsPair p = UcsFromChromaticities(
+        ChromaticityPair{MakePair(c.x, c.x), MakePair(c.y, c.y)});
+    return UcsPoint{p.u[0], p.v[0]};
 }
 
 Chromaticity ChromaticityFromUcs(const UcsPoint& p) {
-    const double d = (2.0 * p.u - 8.0 * p.v) + 4.0;
-    return Chromaticity{3.0 * p.u / d, 2.0 * p.v / d};
+    return FirstLane(ChromaticitiesFromUcs(UcsPair{MakePair(p.u, p.u), MakePair(p.v, p.v)}));
 }
 
-// CIE daylight locus (CIE 15:2004, eq. 3.3/3.4).
 Chromaticity DaylightLocusChromaticity(int32_t temperature) {
-    const double t = Clamp(temperature, 4000, 25000);
-    const double t2 = t * t;
-    const double t3 = t * t2;
-    double a3, a2, a1, a0;
-    if (t <= 7000) {
-        a3 = 4.607; a2 = 2.9678; a1 = 0.09911; a0 = 0.244063;
-    } else {
-        a3 = 2.0064; a2 = 1.9018; a1 = 0.24748; a0 = 0.23704;
-    }
-    const double x = (((a2 * 1e6) / t2 - (a3 * 1e9) / t3) + (a1 * 1e3) / t) + a0;
-    const double y = (2.87 * x - 3.0 * (x * x)) - 0.275;
-    return Chromaticity{x, y};
+    return FirstLane(DaylightLoci(temperature, temperature));
 }
 
-// Cubic-spline approximation of the Planckian locus (Kim et al., 2002).
 Chromaticity PlanckianLocusChromaticity(int32_t temperature) {
-    const int32_t clamped = Clamp(temperature, 1667, 25000);
-    const double t = clamped;
-    const double t2 = t * t;
-    const double t3 = t * t2;
-    double x;
-    if (clamped <= 4000) {
-        x = ((0.8776956 * 1e3) / t - ((0.234358 * 1e6) / t2 + (0.2661239 * 1e9) / t3)) + 0.17991;
-    } else {
-        x = (((2.1070379 * 1e6) / t2 - (3.0258469 * 1e9) / t3) + (0.2226347 * 1e3) / t) + 0.24039;
-    }
-    const double x2 = x * x;
-    const double x3 = x * x2;
-    double y;
-    if (clamped <= 2222) {
-        y = (2.18555832 * x - (1.3481102 * x2 + 1.1063814 * x3)) - 0.20219683;
-    } else if (clamped <= 4000) {
-        y = (2.09137015 * x - (1.37418593 * x2 + 0.9549476 * x3)) - 0.16748867;
-    } else {
-        y = ((3.081758 * x3 - 5.8733867 * x2) + 3.75112997 * x) - 0.37001483;
-    }
-    return Chromaticity{x, y};
+    return FirstLane(PlanckianLoci(temperature, temperature));
 }
 
 void ReportTargetWhite(int32_t temperature) {
@@ -93,15 +174,14 @@ void ReportTargetWhite(int32_t temperature) {
 }
 
 Chromaticity TargetWhiteChromaticity(int32_t temperature) {
-    const int32_t t = Clamp(temperature, 4000, 25000);
-    const UcsPoint p = UcsFromChromaticity(PlanckianLocusChromaticity(t));
-    const UcsPoint d = UcsFromChromaticity(DaylightLocusChromaticity(t));
-    const double du = d.u - p.u;
-    const double dv = d.v - p.v;
-    const double len = std::sqrt(du * du + dv * dv);
-    // 0.003 beyond the daylight locus, away from the Planckian one.
-    const UcsPoint target{(du / len) * 0.003 + d.u, (dv / len) * 0.003 + d.v};
-    return ChromaticityFromUcs(target);
+    return FirstLane(TargetWhites(temperature, temperature));
+}
+
+void TargetWhiteChromaticities(int32_t first, int32_t second, Chromaticity& firstWhite,
+                               Chromaticity& secondWhite) {
+    const ChromaticityPair w = TargetWhites(first, second);
+    firstWhite = FirstLane(w);
+    secondWhite = SecondLane(w);
 }
 
 Chromaticity TargetWhiteFromCct(int32_t temperature) {

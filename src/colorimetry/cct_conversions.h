@@ -24,6 +24,10 @@ Chromaticity TargetWhiteFromCct(int32_t t);
 // target before it reaches the point where the warning belongs: the target
 // white of t (held at 4000..25000 silently), and the line and flag owed for t.
 Chromaticity TargetWhiteChromaticity(int32_t t);
+// The target whites of two temperatures at once, each exactly what
+// TargetWhiteChromaticity gives, for about the cost of one.
+void TargetWhiteChromaticities(int32_t first, int32_t second, Chromaticity& firstWhite,
+                               Chromaticity& secondWhite);
 void ReportTargetWhite(int32_t t);
 // May print a warning line and raise EstimateBelowRange / EstimateAboveRange.
 int32_t EstimateCct(const Chromaticity& c);

@@ -198,8 +198,8 @@ int32_t PrepareGains(DisplayColorContext& context) {
         context.neutralGains = GainsForTarget(neutral);
     } else {
         const CctEstimate estimate = ComputeCctEstimate(panel.whiteChromaticity);
-        const Chromaticity warmFirst = TargetWhiteChromaticity(estimate.cct - 1000);
-        const Chromaticity coolFirst = TargetWhiteChromaticity(estimate.cct + 1000);
+        Chromaticity warmFirst, coolFirst;
+        TargetWhiteChromaticities(estimate.cct - 1000, estimate.cct + 1000, warmFirst, coolFirst);
         ChooseTarget(warm, estimate, RelativeCct, none, -1000, 0, &warmFirst);
         ChooseTarget(cool, estimate, RelativeCct, none, 1000, 0, &coolFirst);
         context.warmGains = GainsForTarget(warm);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -54,6 +56,93 @@ TEST(CctConversions, CoefficientSwitchesAtTheirBoundaries) {
         const Chromaticity r = c.fn(c.t);
         EXPECT_NEAR(r.x, c.x, 1e-9) << c.name;
         EXPECT_NEAR(r.y, c.y, 1e-9) << c.name;
+    }
+}
+
+// The formulas as published, one temperature at a time in the grouping the
+// engine keeps, so that evaluating two temperatures side by side is checked
+// to the last bit at every kelvin and across every change of coefficients.
+namespace scalar {
+
+int32_t Held(int32_t t, int32_t low, int32_t high) { return t < low ? low : (t > high ? high : t); }
+
+Chromaticity Daylight(int32_t temperature) {
+    const double t = Held(temperature, 4000, 25000);
+    const double t2 = t * t, t3 = t * t2;
+    const bool first = t <= 7000;
+    const double a3 = first ? 4.607 : 2.0064, a2 = first ? 2.9678 : 1.9018;
+    const double a1 = first ? 0.09911 : 0.24748, a0 = first ? 0.244063 : 0.23704;
+    const double x = (((a2 * 1e6) / t2 - (a3 * 1e9) / t3) + (a1 * 1e3) / t) + a0;
+    return Chromaticity{x, (2.87 * x - 3.0 * (x * x)) - 0.275};
+}
+
+Chromaticity Planckian(int32_t temperature) {
+    const int32_t held = Held(temperature, 1667, 25000);
+    const double t = held, t2 = t * t, t3 = t * t2;
+    const double x = held <= 4000
+        ? ((0.8776956 * 1e3) / t - ((0.234358 * 1e6) / t2 + (0.2661239 * 1e9) / t3)) + 0.17991
+        : (((2.1070379 * 1e6) / t2 - (3.0258469 * 1e9) / t3) + (0.2226347 * 1e3) / t) + 0.24039;
+    const double x2 = x * x, x3 = x * x2;
+    double y;
+    if (held <= 2222) {
+        y = (2.18555832 * x - (1.3481102 * x2 + 1.1063814 * x3)) - 0.20219683;
+    } else if (held <= 4000) {
+        y = (2.09137015 * x - (1.37418593 * x2 + 0.9549476 * x3)) - 0.16748867;
+    } else {
+        y = ((3.081758 * x3 - 5.8733867 * x2) + 3.75112997 * x) - 0.37001483;
+    }
+    return Chromaticity{x, y};
+}
+
+UcsPoint Ucs(const Chromaticity& c) {
+    const double d = (12.0 * c.y - 2.0 * c.x) + 3.0;
+    return UcsPoint{4.0 * c.x / d, 6.0 * c.y / d};
+}
+
+Chromaticity FromUcs(const UcsPoint& p) {
+    const double d = (2.0 * p.u - 8.0 * p.v) + 4.0;
+    return Chromaticity{3.0 * p.u / d, 2.0 * p.v / d};
+}
+
+Chromaticity TargetWhite(int32_t temperature) {
+    const int32_t t = Held(temperature, 4000, 25000);
+    const UcsPoint p = Ucs(Planckian(t)), d = Ucs(Daylight(t));
+    const double du = d.u - p.u, dv = d.v - p.v;
+    const double len = std::sqrt(du * du + dv * dv);
+    return FromUcs(UcsPoint{(du / len) * 0.003 + d.u, (dv / len) * 0.003 + d.v});
+}
+
+bool Same(const Chromaticity& a, const Chromaticity& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace scalar
+
+TEST(CctConversions, EveryKelvinHasTheBitsOfTheScalarFormulas) {
+    int mismatches = 0;
+    for (int32_t t = 1000; t <= 26000; ++t) {
+        mismatches += !scalar::Same(DaylightLocusChromaticity(t), scalar::Daylight(t));
+        mismatches += !scalar::Same(PlanckianLocusChromaticity(t), scalar::Planckian(t));
+        mismatches += !scalar::Same(TargetWhiteChromaticity(t), scalar::TargetWhite(t));
+        const Chromaticity c = TargetWhiteChromaticity(t);
+        const UcsPoint u = UcsFromChromaticity(c), ref = scalar::Ucs(c);
+        mismatches += std::memcmp(&u, &ref, sizeof u) != 0;
+        mismatches += !scalar::Same(ChromaticityFromUcs(u), scalar::FromUcs(u));
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(CctConversions, TwoTargetWhitesAtOnceAreEachTheSingleOne) {
+    // Pairs that straddle each change of coefficients and each clamp.
+    const int32_t temperatures[] = {-5, 1667, 2222, 2223, 3999, 4000, 4001, 5500,
+                                    6504, 7000, 7001, 7500, 13000, 25000, 25001, INT32_MAX};
+    for (int32_t a : temperatures) {
+        for (int32_t b : temperatures) {
+            Chromaticity first, second;
+            TargetWhiteChromaticities(a, b, first, second);
+            EXPECT_TRUE(scalar::Same(first, scalar::TargetWhite(a))) << a << " with " << b;
+            EXPECT_TRUE(scalar::Same(second, scalar::TargetWhite(b))) << b << " with " << a;
+        }
     }
 }
 
