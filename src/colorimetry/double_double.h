@@ -3,6 +3,8 @@
 // into fused multiply-adds, so every target computes the same bits.
 #pragma once
 
+#include "colorimetry/double_pair.h"
+
 namespace ambrel {
 
 struct DoubleDouble {
@@ -69,6 +71,31 @@ inline DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
     r = Add(r, Negate(Multiply(b, q2)));
     const double q3 = r.hi / b.hi;
     return Add(QuickTwoSum(q1, q2), {q3, 0.0});
+}
+
+// The same steps on two lanes at once, for two independent expansions.
+struct DoubleDoublePair {
+    DoublePair hi;
+    DoublePair lo;
+};
+
+inline DoubleDoublePair QuickTwoSum(DoublePair a, DoublePair b) {
+    const DoublePair s = a + b;
+    return {s, b - (s - a)};
+}
+
+inline void Split(DoublePair a, DoublePair& hi, DoublePair& lo) {
+    const DoublePair t = 134217729.0 * a;
+    hi = t - (t - a);
+    lo = a - hi;
+}
+
+inline DoubleDoublePair TwoProduct(DoublePair a, DoublePair b) {
+    const DoublePair p = a * b;
+    DoublePair ah, al, bh, bl;
+    Split(a, ah, al);
+    Split(b, bh, bl);
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
 }  // namespace ambrel

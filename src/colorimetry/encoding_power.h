@@ -43,7 +43,7 @@ constexpr uint64_t kExponentOfOne = 0x3FF0000000000000ull;
 //   x^p = 2^(-e p) c^p (1 + t)^p,   (1 + t)^p = 1 + p t + C2 t^2 + ... + C6 t^6 + R
 // with C_n = C(p, n). The two powers come from the tables; p t is formed as a
 // double-double, the terms from t^2 on in plain double from t's high part.
-// Inline, so that a caller's two powers interleave.
+// Two bases go through it side by side, each lane its own table entries.
 //
 // ------------------------------------------------------- the error, proven
 // Relative to Q = 2^(-e p) c^p, with |t| <= 2^-9 (|u| <= 2^-9, c >= 1) and
@@ -74,10 +74,15 @@ constexpr uint64_t kExponentOfOne = 0x3FF0000000000000ull;
 // what RoundedPower gives (its own error is near 2^-90); otherwise (about one
 // base in 13000) RoundedPower decides.
 
-// The fast path's unrounded result hi + lo, within kEncodingPowerErrorBound
-// of the exact power relative to hi, for a base in [2^-127, 2); false (and
-// nothing written) for any other base.
-inline bool EncodingPowerExpansion(double base, double& hi, double& lo) {
+// One base's share of the method: its table entries and m - c, or false for
+// a base outside [2^-127, 2).
+struct EncodingPowerLane {
+    const EncodingPowerPoint* point;
+    const DoubleDouble* ofTwo;
+    double u;
+};
+
+inline bool EncodingPowerLaneOf(double base, EncodingPowerLane& lane) {
     using namespace encoding_power;
     const uint64_t b = Bits(base);
     const uint64_t signAndExponent = b >> 52;
@@ -88,48 +93,93 @@ inline bool EncodingPowerExpansion(double base, double& hi, double& lo) {
     }
     const int e = 1023 - static_cast<int>(signAndExponent);
     const uint64_t i = (((b >> 43) & 0x1FF) + 1) >> 1;  // the nearest point, ties up
-    const EncodingPowerPoint& point = kEncodingPowerPoints[i];
     const double m = FromBits((b & kMantissaBits) | kExponentOfOne);
     const double c = FromBits(kExponentOfOne + (i << 44));  // 1 + i / 256; 2 for i = 256
-    const double u = m - c;
-
-    DoubleDouble t = TwoProduct(u, point.reciprocal);
-    t.lo += u * point.reciprocalRemainder;
-
-    DoubleDouble a = TwoProduct(kEncodingExponent, t.hi);
-    a.lo += kEncodingExponent * t.lo;
-    const double* k = kEncodingSeries;
-    const double t2 = t.hi * t.hi;
-    const double q = (k[0] + k[1] * t.hi) + t2 * ((k[2] + k[3] * t.hi) + t2 * k[4]);
-    const double sLo = a.lo + t2 * q;
-
-    const DoubleDouble& power = point.power;
-    const DoubleDouble& ofTwo = kEncodingPowerOfTwo[e];
-    DoubleDouble product = TwoProduct(power.hi, ofTwo.hi);
-    product.lo += power.hi * ofTwo.lo + power.lo * ofTwo.hi;
-
-    const DoubleDouble lead = TwoProduct(product.hi, a.hi);
-    const double small = (lead.lo + product.lo) + product.lo * a.hi;
-    const double low = small + product.hi * sLo;
-    const DoubleDouble h = QuickTwoSum(product.hi, lead.hi);
-    const DoubleDouble y = QuickTwoSum(h.hi, h.lo + low);
-    hi = y.hi;
-    lo = y.lo;
+    lane.point = &kEncodingPowerPoints[i];
+    lane.ofTwo = &kEncodingPowerOfTwo[e];
+    lane.u = m - c;
     return true;
 }
 
-inline double EncodingPower(double base) {
+// The fast path's unrounded results hi + lo for two bases at once, each
+// within kEncodingPowerErrorBound of the exact power relative to hi and each
+// exactly what the method gives that base alone; a lane whose base is outside
+// [2^-127, 2) is computed for the base 1 and reported false.
+inline void EncodingPowerExpansions(double first, double second, DoublePair& hi, DoublePair& lo,
+                                    bool& firstInRange, bool& secondInRange) {
+    const EncodingPowerLane one{&kEncodingPowerPoints[0], &kEncodingPowerOfTwo[0], 0.0};
+    EncodingPowerLane l0 = one, l1 = one;
+    firstInRange = EncodingPowerLaneOf(first, l0);
+    secondInRange = EncodingPowerLaneOf(second, l1);
+    const DoublePair u = MakePair(l0.u, l1.u);
+
+    DoubleDoublePair t = TwoProduct(u, MakePair(l0.point->reciprocal, l1.point->reciprocal));
+    t.lo += u * MakePair(l0.point->reciprocalRemainder, l1.point->reciprocalRemainder);
+
+    const DoublePair p = MakePair(kEncodingExponent, kEncodingExponent);
+    DoubleDoublePair a = TwoProduct(p, t.hi);
+    a.lo += p * t.lo;
+    const double* k = kEncodingSeries;
+    const DoublePair t2 = t.hi * t.hi;
+    const DoublePair q = (k[0] + k[1] * t.hi) + t2 * ((k[2] + k[3] * t.hi) + t2 * k[4]);
+    const DoublePair sLo = a.lo + t2 * q;
+
+    const DoublePair powerHi = MakePair(l0.point->power.hi, l1.point->power.hi);
+    const DoublePair powerLo = MakePair(l0.point->power.lo, l1.point->power.lo);
+    const DoublePair ofTwoHi = MakePair(l0.ofTwo->hi, l1.ofTwo->hi);
+    const DoublePair ofTwoLo = MakePair(l0.ofTwo->lo, l1.ofTwo->lo);
+    DoubleDoublePair product = TwoProduct(powerHi, ofTwoHi);
+    product.lo += powerHi * ofTwoLo + powerLo * ofTwoHi;
+
+    const DoubleDoublePair lead = TwoProduct(product.hi, a.hi);
+    const DoublePair small = (lead.lo + product.lo) + product.lo * a.hi;
+    const DoublePair low = small + product.hi * sLo;
+    const DoubleDoublePair h = QuickTwoSum(product.hi, lead.hi);
+    const DoubleDoublePair y = QuickTwoSum(h.hi, h.lo + low);
+    hi = y.hi;
+    lo = y.lo;
+}
+
+// One base: false (and nothing written) for a base outside [2^-127, 2).
+inline bool EncodingPowerExpansion(double base, double& hi, double& lo) {
+    DoublePair h, l;
+    bool inRange, unused;
+    EncodingPowerExpansions(base, base, h, l, inRange, unused);
+    if (!inRange) return false;
+    hi = h[0];
+    lo = l[0];
+    return true;
+}
+
+// hi when it is certainly the correctly rounded power of hi + lo's base.
+inline bool IsCertainlyRounded(double hi, double lo) {
     using namespace encoding_power;
+    // hi >= 2^-58, so these are normal numbers.
+    const uint64_t hb = Bits(hi);
+    const double halfUp = FromBits((hb & ~kMantissaBits) - (53ull << 52));  // half an ulp
+    const double halfDown = (hb & kMantissaBits) == 0 ? halfUp * 0.5 : halfUp;
+    const double margin = hi * kEncodingPowerErrorBound;
+    // RN is monotonic: a rounded sum below a power of two is a sum below it.
+    return lo >= 0.0 ? lo + margin < halfUp : margin - lo < halfDown;
+}
+
+// The powers of two bases, computed side by side.
+inline void EncodingPowers(double first, double second, double& firstPower,
+                           double& secondPower) {
+    DoublePair hi, lo;
+    bool firstInRange, secondInRange;
+    EncodingPowerExpansions(first, second, hi, lo, firstInRange, secondInRange);
+    firstPower = firstInRange && IsCertainlyRounded(hi[0], lo[0])
+                     ? hi[0]
+                     : EncodingPowerFallback(first);
+    secondPower = secondInRange && IsCertainlyRounded(hi[1], lo[1])
+                      ? hi[1]
+                      : EncodingPowerFallback(second);
+}
+
+inline double EncodingPower(double base) {
     double hi, lo;
-    if (EncodingPowerExpansion(base, hi, lo)) {
-        // hi >= 2^-58, so these are normal numbers.
-        const uint64_t hb = Bits(hi);
-        const double halfUp = FromBits((hb & ~kMantissaBits) - (53ull << 52));  // half an ulp
-        const double halfDown = (hb & kMantissaBits) == 0 ? halfUp * 0.5 : halfUp;
-        const double margin = hi * kEncodingPowerErrorBound;
-        // RN is monotonic: a rounded sum below a power of two is a sum below it.
-        if (lo >= 0.0 ? lo + margin < halfUp : margin - lo < halfDown) return hi;
-    }
+    if (EncodingPowerExpansion(base, hi, lo) && IsCertainlyRounded(hi, lo)) return hi;
     return EncodingPowerFallback(base);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "colorimetry/cct_conversions.h"
+#include "colorimetry/double_pair.h"
 #include "colorimetry/encoding_power.h"
 #include "colorimetry/ramp_resample.h"
 #include "colorimetry/warning_flags.h"
@@ -49,34 +50,45 @@ GainTriple ComputeChannelGains(const Chromaticity& red, const Chromaticity& gree
                                const Chromaticity& blue, const Chromaticity& target,
                                double redLuminance, double greenLuminance,
                                double blueLuminance) {
-    const double dxR = (target.x - red.x) / red.y, dyR = (target.y - red.y) / red.y;
-    const double dxG = (target.x - green.x) / green.y, dyG = (target.y - green.y) / green.y;
-    const double dxB = (target.x - blue.x) / blue.y, dyB = (target.y - blue.y) / blue.y;
+    // Each (x, y) pair of differences over the primary's y in one division.
+    const DoublePair t = MakePair(target.x, target.y);
+    const DoublePair dR = (t - MakePair(red.x, red.y)) / red.y;
+    const DoublePair dG = (t - MakePair(green.x, green.y)) / green.y;
+    const DoublePair dB = (t - MakePair(blue.x, blue.y)) / blue.y;
+    const double dxR = dR[0], dyR = dR[1], dxG = dG[0], dyG = dG[1], dxB = dB[0], dyB = dB[1];
 
     const double wR = dyB * dxG - dxB * dyG;
     const double wG = dxB * dyR - dyB * dxR;
     const double wB = dyG * dxR - dxG * dyR;
     const double s = (wG + wR) + wB;
-    const double kR = wR / s, kG = wG / s, kB = wB / s;
+    const DoublePair kRG = MakePair(wR, wG) / s;
+    const double kR = kRG[0], kG = kRG[1], kB = wB / s;
 
     // White luminance at which each primary reaches full output; the lowest limits.
-    const double lR = redLuminance / kR, lG = greenLuminance / kG, lB = blueLuminance / kB;
+    const DoublePair lRG = MakePair(redLuminance, greenLuminance) / kRG;
+    const double lR = lRG[0], lG = lRG[1], lB = blueLuminance / kB;
     double m = lR;
     if (lR > lG) m = lG;
     if (lB < m) m = lB;
 
-    // The limiting channel is exactly 1, so only the other two are powers.
+    // The limiting channel is exactly 1, so only the other two are powers,
+    // taken together.
     GainTriple gains{1.0, 1.0, 1.0};
+    double* first = &gains.red;
+    double* second = &gains.green;
+    DoublePair k = MakePair(kR, kG), luminance = MakePair(redLuminance, greenLuminance);
     if (lR == m) {
-        gains.green = EncodingPower((kG * m) / greenLuminance);
-        gains.blue = EncodingPower((kB * m) / blueLuminance);
+        first = &gains.green;
+        second = &gains.blue;
+        k = MakePair(kG, kB);
+        luminance = MakePair(greenLuminance, blueLuminance);
     } else if (lG == m) {
-        gains.red = EncodingPower((kR * m) / redLuminance);
-        gains.blue = EncodingPower((kB * m) / blueLuminance);
-    } else {
-        gains.red = EncodingPower((kR * m) / redLuminance);
-        gains.green = EncodingPower((kG * m) / greenLuminance);
+        second = &gains.blue;
+        k = MakePair(kR, kB);
+        luminance = MakePair(redLuminance, blueLuminance);
     }
+    const DoublePair bases = (k * m) / luminance;
+    EncodingPowers(bases[0], bases[1], *first, *second);
     return gains;
 }
 

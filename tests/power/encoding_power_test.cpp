@@ -110,10 +110,22 @@ std::vector<double> WorstCaseBases() {
 TEST(EncodingPower, MatchesMpfrAndRoundedPowerOnMillionsOfSolverBases) {
     const int count = AMBREL_TEST_UNDER_ASAN ? 300000 : 2000000;
     int fallbacks = 0;
-    for (double x : SolverBases(count)) {
+    const std::vector<double> bases = SolverBases(count);
+    double previous = 1.0, previousExpected = 1.0;
+    for (double x : bases) {
         const double expected = CorrectlyRounded(x);
         const double fast = EncodingPower(x);
         ASSERT_EQ(Bits(fast), Bits(expected)) << std::hexfloat << x;
+        // Side by side with the base before it, in either lane.
+        double first, second;
+        EncodingPowers(previous, x, first, second);
+        ASSERT_EQ(Bits(first), Bits(previousExpected)) << std::hexfloat << previous;
+        ASSERT_EQ(Bits(second), Bits(expected)) << std::hexfloat << x;
+        EncodingPowers(x, previous, first, second);
+        ASSERT_EQ(Bits(first), Bits(expected)) << std::hexfloat << x;
+        ASSERT_EQ(Bits(second), Bits(previousExpected)) << std::hexfloat << previous;
+        previous = x;
+        previousExpected = expected;
         double hi, lo;
         ASSERT_TRUE(EncodingPowerExpansion(x, hi, lo)) << std::hexfloat << x;
         // Within the bound of a midpoint: the fast path cannot tell, RoundedPower decides.
@@ -169,6 +181,14 @@ TEST(EncodingPower, BasesOutsideTheFastPathAreRoundedPowers) {
         double hi, lo;
         EXPECT_FALSE(EncodingPowerExpansion(x, hi, lo)) << x;
         EXPECT_EQ(Bits(EncodingPower(x)), Bits(RoundedPower(x, kEncodingExponent))) << x;
+        // Beside a base of the fast path, each lane still gets its own power.
+        double first, second;
+        EncodingPowers(x, 0.3, first, second);
+        EXPECT_EQ(Bits(first), Bits(RoundedPower(x, kEncodingExponent))) << x;
+        EXPECT_EQ(Bits(second), Bits(CorrectlyRounded(0.3))) << x;
+        EncodingPowers(0.3, x, first, second);
+        EXPECT_EQ(Bits(first), Bits(CorrectlyRounded(0.3))) << x;
+        EXPECT_EQ(Bits(second), Bits(RoundedPower(x, kEncodingExponent))) << x;
     }
     // The ends of the range are inside it.
     double hi, lo;
