@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "colorimetry/ramp_resample_wide.h"
+
 namespace ambrel {
 namespace {
 
@@ -69,15 +71,46 @@ void ResamplePlane(uint16_t* destination, double gain, const uint16_t* source) {
 
 #endif
 
+// A gain outside 0..1 (only a host writes one) is held as RampIndex holds it.
+bool IsHeldGain(double gain) { return !(gain >= 0.0 && gain <= 1.0); }
+
+bool HasWideKernel() {
+#if defined(AMBREL_WIDE_RESAMPLE)
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    }();
+    return available;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
-// Each plane in one pass, indices and look-up together. The index rule is
-// RampIndex's for every gain a host may have written, so a gain in 0..1 (all
-// that the solver produces) takes i * gain + 0.5 truncated.
+bool IsResampleKernelAvailable(ResampleKernel kernel) {
+    return kernel == PortableResample || (kernel == WideResample && HasWideKernel());
+}
+
+// Each plane in one pass, indices and look-up together.
+void ResampleRampWith(ResampleKernel kernel, ColorRamp& destination, const GainTriple& gains,
+                      const ColorRamp& source) {
+    const double planeGain[AMBREL_RAMP_PLANES] = {gains.red, gains.green, gains.blue};
+    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+#if defined(AMBREL_WIDE_RESAMPLE)
+        if (kernel == WideResample) {
+            ResamplePlaneWide(destination.plane[c], planeGain[c], source.plane[c],
+                              IsHeldGain(planeGain[c]));
+            continue;
+        }
+#endif
+        ResamplePlane(destination.plane[c], planeGain[c], source.plane[c]);
+    }
+}
+
 void ResampleRamp(ColorRamp& destination, const GainTriple& gains, const ColorRamp& source) {
-    ResamplePlane(destination.plane[0], gains.red, source.plane[0]);
-    ResamplePlane(destination.plane[1], gains.green, source.plane[1]);
-    ResamplePlane(destination.plane[2], gains.blue, source.plane[2]);
+    ResampleRampWith(HasWideKernel() ? WideResample : PortableResample, destination, gains,
+                     source);
 }
 
 void FillIdentityRamp(ColorRamp& ramp) {

@@ -18,6 +18,19 @@ inline int RampIndex(double value) {
 
 void ResampleRamp(ColorRamp& destination, const GainTriple& gains, const ColorRamp& source);
 
+// The kernels ResampleRamp chooses from, each giving every entry exactly as
+// RampIndex does: the portable one (SSE2 where the target has it, plain code
+// elsewhere) and, on x86-64 processors with AVX-512BW, the wide one, which
+// holds a whole plane in registers and looks 32 entries up at once.
+enum ResampleKernel : int32_t {
+    PortableResample = 0,
+    WideResample = 1,
+};
+bool IsResampleKernelAvailable(ResampleKernel kernel);
+// kernel must be available.
+void ResampleRampWith(ResampleKernel kernel, ColorRamp& destination, const GainTriple& gains,
+                      const ColorRamp& source);
+
 void FillIdentityRamp(ColorRamp& ramp);
 
 }  // namespace ambrel

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -44,21 +46,38 @@ std::vector<double> Gains() {
 
 }  // namespace
 
-// The one-pass resampling takes exactly RampIndex(i * gain) for every gain,
-// the ties where i * gain + 0.5 rounds up and the holds at 0 and 255 included.
-TEST(ResampleRamp, EveryEntryIsRampIndexOfLevelTimesGain) {
+// Each kernel takes exactly RampIndex(i * gain) for every gain, the ties
+// where i * gain + 0.5 rounds up and the holds at 0 and 255 included; a
+// kernel this processor lacks is said so, not passed in silence.
+TEST(ResampleRamp, EveryKernelTakesRampIndexOfLevelTimesGain) {
     const ColorRamp source = DistinctRamp();
     const std::vector<double> gains = Gains();
-    for (size_t n = 0; n + 2 < gains.size(); n += 3) {
-        const GainTriple g{gains[n], gains[n + 1], gains[n + 2]};
-        ColorRamp out;
-        ResampleRamp(out, g, source);
-        const double planeGain[3] = {g.red, g.green, g.blue};
-        for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
-            for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
-                ASSERT_EQ(out.plane[c][i], source.plane[c][RampIndex(i * planeGain[c])])
-                    << "gain " << planeGain[c] << " level " << i;
+    for (ResampleKernel kernel : {PortableResample, WideResample}) {
+        if (!IsResampleKernelAvailable(kernel)) {
+            std::printf("kernel %d: not on this processor\n", static_cast<int>(kernel));
+            continue;
+        }
+        for (size_t n = 0; n + 2 < gains.size(); n += 3) {
+            const GainTriple g{gains[n], gains[n + 1], gains[n + 2]};
+            ColorRamp out;
+            ResampleRampWith(kernel, out, g, source);
+            const double planeGain[3] = {g.red, g.green, g.blue};
+            for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+                for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
+                    ASSERT_EQ(out.plane[c][i], source.plane[c][RampIndex(i * planeGain[c])])
+                        << "kernel " << kernel << " gain " << planeGain[c] << " level " << i;
+                }
             }
         }
     }
+}
+
+// What a host gets is one of them.
+TEST(ResampleRamp, TheRampAHostGetsIsTheKernelsRamp) {
+    const ColorRamp source = DistinctRamp();
+    const GainTriple g{1.0, 0.985674, 0.934938};
+    ColorRamp viaDefault, viaPortable;
+    ResampleRamp(viaDefault, g, source);
+    ResampleRampWith(PortableResample, viaPortable, g, source);
+    EXPECT_EQ(std::memcmp(&viaDefault, &viaPortable, sizeof viaDefault), 0);
 }
