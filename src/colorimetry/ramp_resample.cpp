@@ -53,13 +53,11 @@ inline void ResamplePlaneWith(uint16_t* destination, double gain, const uint16_t
     }
 }
 
-// A gain in 0..1 keeps i * gain + 0.5 within 0..255.5, where truncation
-// alone is RampIndex.
 void ResamplePlane(uint16_t* destination, double gain, const uint16_t* source) {
-    if (gain >= 0.0 && gain <= 1.0) {
-        ResamplePlaneWith(destination, gain, source, false);
-    } else {
+    if (IsHeldGain(gain)) {
         ResamplePlaneWith(destination, gain, source, true);
+    } else {
+        ResamplePlaneWith(destination, gain, source, false);
     }
 }
 
@@ -70,9 +68,6 @@ void ResamplePlane(uint16_t* destination, double gain, const uint16_t* source) {
 }
 
 #endif
-
-// A gain outside 0..1 (only a host writes one) is held as RampIndex holds it.
-bool IsHeldGain(double gain) { return !(gain >= 0.0 && gain <= 1.0); }
 
 bool HasWideKernel() {
 #if defined(AMBREL_WIDE_RESAMPLE)
@@ -103,6 +98,8 @@ void ResampleRampWith(ResampleKernel kernel, ColorRamp& destination, const GainT
                               IsHeldGain(planeGain[c]));
             continue;
         }
+#else
+        static_cast<void>(kernel);
 #endif
         ResamplePlane(destination.plane[c], planeGain[c], source.plane[c]);
     }

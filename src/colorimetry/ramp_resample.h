@@ -16,6 +16,11 @@ inline int RampIndex(double value) {
     return static_cast<int>(shifted);
 }
 
+// A gain in 0..1 (all that the solver produces) keeps i * gain + 0.5 within
+// 0..255.5, where truncation alone is RampIndex; any other gain (only a host
+// writes one) needs its holds.
+inline bool IsHeldGain(double gain) { return !(gain >= 0.0 && gain <= 1.0); }
+
 void ResampleRamp(ColorRamp& destination, const GainTriple& gains, const ColorRamp& source);
 
 // The kernels ResampleRamp chooses from, each giving every entry exactly as

@@ -4,8 +4,10 @@
 
 // GCC 12's AVX-512 intrinsics fill their unused operands with a
 // self-initialised register, which its own warnings take for a fault.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include "ambrel/ambrel.h"
