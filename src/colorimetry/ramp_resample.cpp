@@ -13,11 +13,14 @@ namespace {
 
 #if defined(__SSE2__)
 
-// Two levels' indices, RampIndex(level * gain) each: i * gain + 0.5 as the
-// scalar rule rounds it, truncated; when held, at 0 (NaN included: MAXPD
-// gives its second operand then) and at 255.
-inline __m128i PairIndices(__m128d levels, __m128d gain, bool held) {
-    __m128d shifted = _mm_add_pd(_mm_mul_pd(levels, gain), _mm_set1_pd(0.5));
+// Two levels' indices, RampIndex((level * gain) * boost) each: the product
+// and i * gain + 0.5 rounded as the scalar rule rounds them, truncated; when
+// held, at 0 (NaN included: MAXPD gives its second operand then) and at 255.
+inline __m128i PairIndices(__m128d levels, __m128d gain, __m128d boost, bool boosted,
+                           bool held) {
+    __m128d product = _mm_mul_pd(levels, gain);
+    if (boosted) product = _mm_mul_pd(product, boost);
+    __m128d shifted = _mm_add_pd(product, _mm_set1_pd(0.5));
     if (held) shifted = _mm_min_pd(_mm_max_pd(shifted, _mm_setzero_pd()), _mm_set1_pd(255.0));
     return _mm_cvttpd_epi32(shifted);
 }
@@ -25,17 +28,19 @@ inline __m128i PairIndices(__m128d levels, __m128d gain, bool held) {
 // Eight levels a step, their indices packed to 16 bits and taken two at a
 // time out of the register into the loads. Each step's levels come from its
 // first by one addition each, so the loop carries one addition, not four.
-inline void ResamplePlaneWith(uint16_t* destination, double gain, const uint16_t* source,
-                              bool held) {
-    const __m128d g = _mm_set1_pd(gain);
+inline void ResamplePlaneWith(uint16_t* destination, double gain, double boost,
+                              const uint16_t* source, bool boosted, bool held) {
+    const __m128d g = _mm_set1_pd(gain), b = _mm_set1_pd(boost);
     const __m128d two = _mm_set1_pd(2.0), four = _mm_set1_pd(4.0), six = _mm_set1_pd(6.0);
     const __m128d eight = _mm_set1_pd(8.0);
     __m128d levels = _mm_set_pd(1.0, 0.0);
     for (int i = 0; i < AMBREL_RAMP_LEVELS; i += 8) {
-        const __m128i low = _mm_unpacklo_epi64(PairIndices(levels, g, held),
-                                               PairIndices(_mm_add_pd(levels, two), g, held));
-        const __m128i high = _mm_unpacklo_epi64(PairIndices(_mm_add_pd(levels, four), g, held),
-                                                PairIndices(_mm_add_pd(levels, six), g, held));
+        const __m128i low =
+            _mm_unpacklo_epi64(PairIndices(levels, g, b, boosted, held),
+                               PairIndices(_mm_add_pd(levels, two), g, b, boosted, held));
+        const __m128i high =
+            _mm_unpacklo_epi64(PairIndices(_mm_add_pd(levels, four), g, b, boosted, held),
+                               PairIndices(_mm_add_pd(levels, six), g, b, boosted, held));
         const __m128i index = _mm_packs_epi32(low, high);  // 0..255 fit
         const uint32_t i01 = static_cast<uint32_t>(_mm_cvtsi128_si32(index));
         const uint32_t i23 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(index, 4)));
@@ -53,18 +58,24 @@ inline void ResamplePlaneWith(uint16_t* destination, double gain, const uint16_t
     }
 }
 
-void ResamplePlane(uint16_t* destination, double gain, const uint16_t* source) {
-    if (IsHeldGain(gain)) {
-        ResamplePlaneWith(destination, gain, source, true);
+// The plain resampling (boost 1, gain in 0..1) is the common case; it gets
+// its own copy of the loop, without the second product or the holds.
+void ResamplePlane(uint16_t* destination, double gain, double boost, const uint16_t* source) {
+    const bool boosted = boost != 1.0;
+    const bool held = IsHeldGain(gain) || IsHeldGain(boost);
+    if (!boosted && !held) {
+        ResamplePlaneWith(destination, gain, boost, source, false, false);
     } else {
-        ResamplePlaneWith(destination, gain, source, false);
+        ResamplePlaneWith(destination, gain, boost, source, boosted, held);
     }
 }
 
 #else
 
-void ResamplePlane(uint16_t* destination, double gain, const uint16_t* source) {
-    for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) destination[i] = source[RampIndex(i * gain)];
+void ResamplePlane(uint16_t* destination, double gain, double boost, const uint16_t* source) {
+    for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
+        destination[i] = source[RampIndex((i * gain) * boost)];
+    }
 }
 
 #endif
@@ -89,25 +100,31 @@ bool IsResampleKernelAvailable(ResampleKernel kernel) {
 
 // Each plane in one pass, indices and look-up together.
 void ResampleRampWith(ResampleKernel kernel, ColorRamp& destination, const GainTriple& gains,
-                      const ColorRamp& source) {
+                      double boost, const ColorRamp& source) {
     const double planeGain[AMBREL_RAMP_PLANES] = {gains.red, gains.green, gains.blue};
     for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
 #if defined(AMBREL_WIDE_RESAMPLE)
         if (kernel == WideResample) {
-            ResamplePlaneWide(destination.plane[c], planeGain[c], source.plane[c],
-                              IsHeldGain(planeGain[c]));
+            ResamplePlaneWide(destination.plane[c], planeGain[c], boost, source.plane[c],
+                              IsHeldGain(planeGain[c]) || IsHeldGain(boost));
             continue;
         }
 #else
         static_cast<void>(kernel);
 #endif
-        ResamplePlane(destination.plane[c], planeGain[c], source.plane[c]);
+        ResamplePlane(destination.plane[c], planeGain[c], boost, source.plane[c]);
     }
 }
 
 void ResampleRamp(ColorRamp& destination, const GainTriple& gains, const ColorRamp& source) {
-    ResampleRampWith(HasWideKernel() ? WideResample : PortableResample, destination, gains,
+    ResampleRampWith(HasWideKernel() ? WideResample : PortableResample, destination, gains, 1.0,
                      source);
+}
+
+void ResampleRampBoosted(ColorRamp& destination, const GainTriple& gains, double boost,
+                         const ColorRamp& source) {
+    ResampleRampWith(HasWideKernel() ? WideResample : PortableResample, destination, gains,
+                     boost, source);
 }
 
 void FillIdentityRamp(ColorRamp& ramp) {

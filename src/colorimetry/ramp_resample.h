@@ -23,6 +23,12 @@ inline bool IsHeldGain(double gain) { return !(gain >= 0.0 && gain <= 1.0); }
 
 void ResampleRamp(ColorRamp& destination, const GainTriple& gains, const ColorRamp& source);
 
+// ResampleRamp with each level's product scaled once more, entry i of a plane
+// at RampIndex((i * gain) * boost): the brightened ramps, held at the top.
+// A boost of 1 gives ResampleRamp's ramp.
+void ResampleRampBoosted(ColorRamp& destination, const GainTriple& gains, double boost,
+                         const ColorRamp& source);
+
 // The kernels ResampleRamp chooses from, each giving every entry exactly as
 // RampIndex does: the portable one (SSE2 where the target has it, plain code
 // elsewhere) and, on x86-64 processors with AVX-512BW, the wide one, which
@@ -34,7 +40,7 @@ enum ResampleKernel : int32_t {
 bool IsResampleKernelAvailable(ResampleKernel kernel);
 // kernel must be available.
 void ResampleRampWith(ResampleKernel kernel, ColorRamp& destination, const GainTriple& gains,
-                      const ColorRamp& source);
+                      double boost, const ColorRamp& source);
 
 void FillIdentityRamp(ColorRamp& ramp);
 

@@ -17,17 +17,20 @@ namespace ambrel {
 // The plane's 256 entries sit in eight registers of 32; VPERMI2W looks up 32
 // indices in a pair of them (64 entries) at once, and bits 6 and 7 of each
 // index choose among the four pairs' answers. The indices are computed as the
-// portable kernel does, eight levels to a register: i * gain + 0.5 (no fused
-// multiply-add), held when the gain asks it (MAXPD gives its second operand
-// for NaN), truncated.
+// portable kernel does, eight levels to a register: (i * gain) * boost + 0.5
+// (no fused multiply-add; a boost of 1 changes no product), held when the
+// gain or the boost asks it (MAXPD gives its second operand for NaN),
+// truncated.
 __attribute__((target("avx512f,avx512bw"))) void ResamplePlaneWide(uint16_t* destination,
-                                                                     double gain,
+                                                                     double gain, double boost,
                                                                      const uint16_t* source,
                                                                      bool held) {
     static_assert(AMBREL_RAMP_LEVELS == 256, "eight registers of 32 entries");
     __m512i table[8];
     for (int k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(source + 32 * k);
-    const __m512d g = _mm512_set1_pd(gain), half = _mm512_set1_pd(0.5);
+    const __m512d g = _mm512_set1_pd(gain), b = _mm512_set1_pd(boost);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const bool boosted = boost != 1.0;
     const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255.0);
     const __m512d eight = _mm512_set1_pd(8.0);
     const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
@@ -35,7 +38,9 @@ __attribute__((target("avx512f,avx512bw"))) void ResamplePlaneWide(uint16_t* des
     for (int i = 0; i < AMBREL_RAMP_LEVELS; i += 32) {
         __m256i quarter[4];
         for (int q = 0; q < 4; ++q) {
-            __m512d shifted = _mm512_add_pd(_mm512_mul_pd(levels, g), half);
+            __m512d product = _mm512_mul_pd(levels, g);
+            if (boosted) product = _mm512_mul_pd(product, b);
+            __m512d shifted = _mm512_add_pd(product, half);
             if (held) shifted = _mm512_min_pd(_mm512_max_pd(shifted, zero), top);
             quarter[q] = _mm512_cvttpd_epi32(shifted);
             levels = _mm512_add_pd(levels, eight);

@@ -10,9 +10,11 @@
 
 namespace ambrel {
 
-// destination[i] = source[RampIndex(i * gain)]; held: the gain is outside
-// 0..1, so the index must be held at 0 (NaN included) and 255.
-void ResamplePlaneWide(uint16_t* destination, double gain, const uint16_t* source, bool held);
+// destination[i] = source[RampIndex((i * gain) * boost)]; held: the gain or
+// the boost is outside 0..1, so the index must be held at 0 (NaN included)
+// and 255.
+void ResamplePlaneWide(uint16_t* destination, double gain, double boost, const uint16_t* source,
+                       bool held);
 
 }  // namespace ambrel
 

@@ -6,18 +6,6 @@
 namespace ambrel {
 namespace {
 
-// Brightened variants: a = (i * factor) * boost, held at the top of the ramp.
-void ScaleRampClamped(ColorRamp& destination, const double factor[AMBREL_RAMP_PLANES],
-                      double boost, const ColorRamp& source) {
-    for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
-        for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
-            double a = (i * factor[c]) * boost;
-            if (a > 255.0) a = 255.0;
-            destination.plane[c][i] = source.plane[c][RampIndex(a)];
-        }
-    }
-}
-
 // At an end the blend takes the far gains alone, so only they must be usable.
 bool BlendIsUsable(double factor, const GainTriple& near, const GainTriple& far) {
     return IsUsableGainTriple(far) && (factor == 1.0 || IsUsableGainTriple(near));
@@ -79,21 +67,19 @@ int32_t BuildBoostedWarmRamp(DisplayColorContext& context) {
         context.redXYZ, context.greenXYZ, context.blueXYZ, context.whiteXYZ, FixedChromaticity,
         Chromaticity{0.3418, 0.3757}, 0, 0, nullptr, nullptr, nullptr);
     if (!IsUsableGainTriple(g)) return AMBREL_REFUSED;
-    const double gains[AMBREL_RAMP_PLANES] = {g.red, g.green, g.blue};
-    ScaleRampClamped(context.outputRamp, gains, 1.05, context.baseRamp);
+    ResampleRampBoosted(context.outputRamp, g, 1.05, context.baseRamp);
     return 0;
 }
 
 int32_t BuildBoostedNeutralRamp(DisplayColorContext& context) {
-    double k[AMBREL_RAMP_PLANES] = {1.1, 1.1, 1.1};
+    GainTriple k{1.1, 1.1, 1.1};
     if (context.absoluteTargets != 0) {
         if (!IsUsableGainTriple(context.neutralGains)) return AMBREL_REFUSED;
-        k[0] = context.neutralGains.red * 1.1;
-        k[1] = context.neutralGains.green * 1.1;
-        k[2] = context.neutralGains.blue * 1.1;
+        k = GainTriple{context.neutralGains.red * 1.1, context.neutralGains.green * 1.1,
+                       context.neutralGains.blue * 1.1};
     }
-    // Boost 1.0 keeps a = i * k exactly.
-    ScaleRampClamped(context.outputRamp, k, 1.0, context.baseRamp);
+    // Entry i at i * k, held at the top.
+    ResampleRampBoosted(context.outputRamp, k, 1.0, context.baseRamp);
     return 0;
 }
 

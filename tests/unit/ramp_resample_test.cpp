@@ -46,26 +46,36 @@ std::vector<double> Gains() {
 
 }  // namespace
 
-// Each kernel takes exactly RampIndex(i * gain) for every gain, the ties
-// where i * gain + 0.5 rounds up and the holds at 0 and 255 included; a
-// kernel this processor lacks is said so, not passed in silence.
-TEST(ResampleRamp, EveryKernelTakesRampIndexOfLevelTimesGain) {
+// Each kernel takes exactly RampIndex((i * gain) * boost) for every gain and
+// boost, the ties where the sum with 0.5 rounds up and the holds at 0 and 255
+// included; a kernel this processor lacks is said so, not passed in silence.
+TEST(ResampleRamp, EveryKernelTakesRampIndexOfLevelTimesGainTimesBoost) {
     const ColorRamp source = DistinctRamp();
     const std::vector<double> gains = Gains();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // 1 (the plain resampling), the brightened ramps' 1.05 and 1.1's, and holds.
+    const double boosts[] = {1.0, 1.05, 1.1, 0.5, 0.9999999999999999, 1.0000000000000002,
+                             0.0, -1.0, 300.0, nan};
     for (ResampleKernel kernel : {PortableResample, WideResample}) {
         if (!IsResampleKernelAvailable(kernel)) {
             std::printf("kernel %d: not on this processor\n", static_cast<int>(kernel));
             continue;
         }
-        for (size_t n = 0; n + 2 < gains.size(); n += 3) {
-            const GainTriple g{gains[n], gains[n + 1], gains[n + 2]};
-            ColorRamp out;
-            ResampleRampWith(kernel, out, g, source);
-            const double planeGain[3] = {g.red, g.green, g.blue};
-            for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
-                for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
-                    ASSERT_EQ(out.plane[c][i], source.plane[c][RampIndex(i * planeGain[c])])
-                        << "kernel " << kernel << " gain " << planeGain[c] << " level " << i;
+        for (double boost : boosts) {
+            // Every gain with boost 1, a sample of them with the others.
+            const size_t step = boost == 1.0 ? 3 : 3 * 17;
+            for (size_t n = 0; n + 2 < gains.size(); n += step) {
+                const GainTriple g{gains[n], gains[n + 1], gains[n + 2]};
+                ColorRamp out;
+                ResampleRampWith(kernel, out, g, boost, source);
+                const double planeGain[3] = {g.red, g.green, g.blue};
+                for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+                    for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
+                        ASSERT_EQ(out.plane[c][i],
+                                  source.plane[c][RampIndex((i * planeGain[c]) * boost)])
+                            << "kernel " << kernel << " gain " << planeGain[c] << " boost "
+                            << boost << " level " << i;
+                    }
                 }
             }
         }
@@ -76,8 +86,10 @@ TEST(ResampleRamp, EveryKernelTakesRampIndexOfLevelTimesGain) {
 TEST(ResampleRamp, TheRampAHostGetsIsTheKernelsRamp) {
     const ColorRamp source = DistinctRamp();
     const GainTriple g{1.0, 0.985674, 0.934938};
-    ColorRamp viaDefault, viaPortable;
+    ColorRamp viaDefault, viaBoosted, viaPortable;
     ResampleRamp(viaDefault, g, source);
-    ResampleRampWith(PortableResample, viaPortable, g, source);
+    ResampleRampBoosted(viaBoosted, g, 1.0, source);
+    ResampleRampWith(PortableResample, viaPortable, g, 1.0, source);
     EXPECT_EQ(std::memcmp(&viaDefault, &viaPortable, sizeof viaDefault), 0);
+    EXPECT_EQ(std::memcmp(&viaBoosted, &viaPortable, sizeof viaDefault), 0);
 }
