@@ -28,7 +28,8 @@ inline __m128i PairIndices(__m128d levels, __m128d gain, __m128d boost, bool boo
 // Eight levels a step, their indices packed to 16 bits and taken two at a
 // time out of the register into the loads. Each step's levels come from its
 // first by one addition each, so the loop carries one addition, not four.
-inline void ResamplePlaneWith(uint16_t* destination, double gain, double boost,
+// Always inlined, so that each caller's constant flags leave no test in the loop.
+__attribute__((always_inline)) inline void ResamplePlaneWith(uint16_t* destination, double gain, double boost,
                               const uint16_t* source, bool boosted, bool held) {
     const __m128d g = _mm_set1_pd(gain), b = _mm_set1_pd(boost);
     const __m128d two = _mm_set1_pd(2.0), four = _mm_set1_pd(4.0), six = _mm_set1_pd(6.0);
@@ -58,15 +59,24 @@ inline void ResamplePlaneWith(uint16_t* destination, double gain, double boost,
     }
 }
 
-// The plain resampling (boost 1, gain in 0..1) is the common case; it gets
-// its own copy of the loop, without the second product or the holds.
+// The plain resampling (boost 1, gain in 0..1) is the common case: it has a
+// loop of its own, without the second product or the holds, and each loop
+// stays a function of its own so that its loads keep one base register.
+__attribute__((noinline)) void ResamplePlainPlane(uint16_t* destination, double gain,
+                                                  const uint16_t* source) {
+    ResamplePlaneWith(destination, gain, 1.0, source, false, false);
+}
+
+__attribute__((noinline)) void ResampleHeldPlane(uint16_t* destination, double gain,
+                                                 double boost, const uint16_t* source) {
+    ResamplePlaneWith(destination, gain, boost, source, boost != 1.0, true);
+}
+
 void ResamplePlane(uint16_t* destination, double gain, double boost, const uint16_t* source) {
-    const bool boosted = boost != 1.0;
-    const bool held = IsHeldGain(gain) || IsHeldGain(boost);
-    if (!boosted && !held) {
-        ResamplePlaneWith(destination, gain, boost, source, false, false);
+    if (boost == 1.0 && !IsHeldGain(gain)) {
+        ResamplePlainPlane(destination, gain, source);
     } else {
-        ResamplePlaneWith(destination, gain, boost, source, boosted, held);
+        ResampleHeldPlane(destination, gain, boost, source);
     }
 }
 
