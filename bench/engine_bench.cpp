@@ -7,7 +7,8 @@
 //   us          the command's time per call, in microseconds
 //   lookup_us   the look-up's, measured in turns with it
 //   vs_lookup   the ratio of the two
-// (the Time column is that of one turn of kTurn calls).
+// (the Time column is that of one turn of kTurn calls). BM_ResampleKernel
+// times each resampling kernel the same way, the engine library linked in.
 // AMBREL_BENCH_LIBRARY names another build of the library to measure (an
 // older engine, for a before-and-after in the same conditions).
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "colorimetry/ramp_resample.h"
 #include "support/host_library.h"
 
 using namespace ambrel_test;
@@ -84,15 +86,15 @@ struct LookupFloor {
     }
 };
 
-void InTurnsWithTheLookup(benchmark::State& state, int32_t command, Record& record) {
-    const HostLibrary& lib = BenchLibrary();
+// kTurn calls of the measured operation, then kTurn look-ups, each turn.
+void InTurnsWithTheLookup(benchmark::State& state, void (*call)(void*), void* data) {
     LookupFloor floor;
     double commandSeconds = 0.0, lookupSeconds = 0.0;
     int64_t calls = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         for (int k = 0; k < kTurn; ++k) {
-            benchmark::DoNotOptimize(lib.Cctapi(command, record.c));
+            call(data);
             benchmark::ClobberMemory();
         }
         const Clock::time_point middle = Clock::now();
@@ -107,6 +109,21 @@ void InTurnsWithTheLookup(benchmark::State& state, int32_t command, Record& reco
     state.counters["us"] = commandSeconds / static_cast<double>(calls) * 1e6;
     state.counters["lookup_us"] = lookupSeconds / static_cast<double>(calls) * 1e6;
     state.counters["vs_lookup"] = commandSeconds / lookupSeconds;
+}
+
+struct CommandCall {
+    int32_t command;
+    Record* record;
+};
+
+void CallCommand(void* data) {
+    const CommandCall* call = static_cast<const CommandCall*>(data);
+    benchmark::DoNotOptimize(BenchLibrary().Cctapi(call->command, call->record->c));
+}
+
+void InTurnsWithTheLookup(benchmark::State& state, int32_t command, Record& record) {
+    CommandCall call{command, &record};
+    InTurnsWithTheLookup(state, CallCommand, &call);
 }
 
 void BM_PrepareGains(benchmark::State& state) {
@@ -130,10 +147,43 @@ void BM_Command4_BoostedNeutral(benchmark::State& state) {
     Record r(0, 0.75);
     InTurnsWithTheLookup(state, 4, r);
 }
+// Each resampling kernel alone, from the engine library linked in (no export
+// chooses one): the portable kernel is what command 2 takes on a processor
+// without AVX-512BW, and in the 32-bit DLL. The gains are the look-up's.
+struct KernelCall {
+    ambrel::ResampleKernel kernel;
+    ColorRamp source;
+    ColorRamp destination;
+    GainTriple gains;
+};
+
+void CallKernel(void* data) {
+    KernelCall* call = static_cast<KernelCall*>(data);
+    benchmark::DoNotOptimize(call->gains);
+    ambrel::ResampleRampWith(call->kernel, call->destination, call->gains, 1.0, call->source);
+}
+
+void BM_ResampleKernel(benchmark::State& state) {
+    KernelCall call{static_cast<ambrel::ResampleKernel>(state.range(0)), {}, {},
+                    {1.0, 0.985674, 0.934938}};
+    if (!ambrel::IsResampleKernelAvailable(call.kernel)) {
+        state.SkipWithError("this processor lacks the kernel");
+        return;
+    }
+    ambrel::FillIdentityRamp(call.source);
+    InTurnsWithTheLookup(state, CallKernel, &call);
+}
+
 BENCHMARK(BM_PrepareGains)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrepareGains_AbsoluteTargets)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Command2_BlendByStrength)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Command3_BoostedWarm)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Command4_BoostedNeutral)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResampleKernel)
+    ->ArgName("kernel")
+    ->Arg(ambrel::PortableResample)
+    ->Arg(ambrel::WideResample)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
