@@ -115,8 +115,7 @@ void ResampleRampWith(ResampleKernel kernel, ColorRamp& destination, const GainT
     for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
 #if defined(AMBREL_WIDE_RESAMPLE)
         if (kernel == WideResample) {
-            ResamplePlaneWide(destination.plane[c], planeGain[c], boost, source.plane[c],
-                              IsHeldGain(planeGain[c]) || IsHeldGain(boost));
+            ResamplePlaneWide(destination.plane[c], planeGain[c], boost, source.plane[c]);
             continue;
         }
 #else

@@ -18,19 +18,18 @@ namespace ambrel {
 // indices in a pair of them (64 entries) at once, and bits 6 and 7 of each
 // index choose among the four pairs' answers. The indices are computed as the
 // portable kernel does, eight levels to a register: (i * gain) * boost + 0.5
-// (no fused multiply-add; a boost of 1 changes no product), held when the
-// gain or the boost asks it (MAXPD gives its second operand for NaN),
-// truncated.
+// (no fused multiply-add), held at 0 (NaN included: MAXPD gives its second
+// operand then) and 255, truncated. Both steps are taken for every plane, as
+// they change no index of a plain one (a product by 1 is exact, and 255.5
+// truncates to 255 as its hold does) and cost less here than a branch.
 __attribute__((target("avx512f,avx512bw"))) void ResamplePlaneWide(uint16_t* destination,
                                                                      double gain, double boost,
-                                                                     const uint16_t* source,
-                                                                     bool held) {
+                                                                     const uint16_t* source) {
     static_assert(AMBREL_RAMP_LEVELS == 256, "eight registers of 32 entries");
     __m512i table[8];
     for (int k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(source + 32 * k);
     const __m512d g = _mm512_set1_pd(gain), b = _mm512_set1_pd(boost);
     const __m512d half = _mm512_set1_pd(0.5);
-    const bool boosted = boost != 1.0;
     const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255.0);
     const __m512d eight = _mm512_set1_pd(8.0);
     const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
@@ -38,11 +37,9 @@ __attribute__((target("avx512f,avx512bw"))) void ResamplePlaneWide(uint16_t* des
     for (int i = 0; i < AMBREL_RAMP_LEVELS; i += 32) {
         __m256i quarter[4];
         for (int q = 0; q < 4; ++q) {
-            __m512d product = _mm512_mul_pd(levels, g);
-            if (boosted) product = _mm512_mul_pd(product, b);
-            __m512d shifted = _mm512_add_pd(product, half);
-            if (held) shifted = _mm512_min_pd(_mm512_max_pd(shifted, zero), top);
-            quarter[q] = _mm512_cvttpd_epi32(shifted);
+            const __m512d product = _mm512_mul_pd(_mm512_mul_pd(levels, g), b);
+            const __m512d shifted = _mm512_add_pd(product, half);
+            quarter[q] = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(shifted, zero), top));
             levels = _mm512_add_pd(levels, eight);
         }
         const __m256i low = _mm512_cvtepi32_epi16(

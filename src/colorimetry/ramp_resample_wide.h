@@ -10,11 +10,8 @@
 
 namespace ambrel {
 
-// destination[i] = source[RampIndex((i * gain) * boost)]; held: the gain or
-// the boost is outside 0..1, so the index must be held at 0 (NaN included)
-// and 255.
-void ResamplePlaneWide(uint16_t* destination, double gain, double boost, const uint16_t* source,
-                       bool held);
+// destination[i] = source[RampIndex((i * gain) * boost)], for any gain and boost.
+void ResamplePlaneWide(uint16_t* destination, double gain, double boost, const uint16_t* source);
 
 }  // namespace ambrel
 
