@@ -151,7 +151,7 @@ inline bool EncodingPowerExpansion(double base, double& hi, double& lo) {
     return true;
 }
 
-// hi when it is certainly the correctly rounded power of hi + lo's base.
+// True when hi is certainly the correctly rounded power whose expansion is hi + lo.
 inline bool IsCertainlyRounded(double hi, double lo) {
     using namespace encoding_power;
     // hi >= 2^-58, so these are normal numbers.
