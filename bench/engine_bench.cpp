@@ -59,6 +59,9 @@ struct Record {
     }
 };
 
+// The gains of the look-up's indices, and of the kernels timed beside it.
+constexpr GainTriple kFloorGains{1.0, 0.985674, 0.934938};
+
 // The least any resampling can do: one indexed read per entry, indices known,
 // level by level as the engine's loops ran before (on this machine also the
 // faster order of the two, so the stricter floor).
@@ -67,7 +70,7 @@ struct LookupFloor {
     uint16_t source[3][256];
     uint16_t destination[3][256];
     LookupFloor() {
-        const double g[3] = {1.0, 0.985674, 0.934938};
+        const double g[3] = {kFloorGains.red, kFloorGains.green, kFloorGains.blue};
         for (int p = 0; p < 3; ++p) {
             for (int i = 0; i < 256; ++i) {
                 index[p][i] = static_cast<uint8_t>(i * g[p] + 0.5);
@@ -149,7 +152,7 @@ void BM_Command4_BoostedNeutral(benchmark::State& state) {
 }
 // Each resampling kernel alone, from the engine library linked in (no export
 // chooses one): the portable kernel is what command 2 takes on a processor
-// without AVX-512BW, and in the 32-bit DLL. The gains are the look-up's.
+// without AVX-512BW, and in the 32-bit DLL.
 struct KernelCall {
     ambrel::ResampleKernel kernel;
     ColorRamp source;
@@ -164,8 +167,7 @@ void CallKernel(void* data) {
 }
 
 void BM_ResampleKernel(benchmark::State& state) {
-    KernelCall call{static_cast<ambrel::ResampleKernel>(state.range(0)), {}, {},
-                    {1.0, 0.985674, 0.934938}};
+    KernelCall call{static_cast<ambrel::ResampleKernel>(state.range(0)), {}, {}, kFloorGains};
     if (!ambrel::IsResampleKernelAvailable(call.kernel)) {
         state.SkipWithError("this processor lacks the kernel");
         return;

@@ -29,8 +29,9 @@ inline __m128i PairIndices(__m128d levels, __m128d gain, __m128d boost, bool boo
 // time out of the register into the loads. Each step's levels come from its
 // first by one addition each, so the loop carries one addition, not four.
 // Always inlined, so that each caller's constant flags leave no test in the loop.
-__attribute__((always_inline)) inline void ResamplePlaneWith(uint16_t* destination, double gain, double boost,
-                              const uint16_t* source, bool boosted, bool held) {
+__attribute__((always_inline)) inline void ResamplePlaneWith(uint16_t* destination, double gain,
+                                                             double boost, const uint16_t* source,
+                                                             bool boosted, bool held) {
     const __m128d g = _mm_set1_pd(gain), b = _mm_set1_pd(boost);
     const __m128d two = _mm_set1_pd(2.0), four = _mm_set1_pd(4.0), six = _mm_set1_pd(6.0);
     const __m128d eight = _mm_set1_pd(8.0);
@@ -126,8 +127,7 @@ void ResampleRampWith(ResampleKernel kernel, ColorRamp& destination, const GainT
 }
 
 void ResampleRamp(ColorRamp& destination, const GainTriple& gains, const ColorRamp& source) {
-    ResampleRampWith(HasWideKernel() ? WideResample : PortableResample, destination, gains, 1.0,
-                     source);
+    ResampleRampBoosted(destination, gains, 1.0, source);
 }
 
 void ResampleRampBoosted(ColorRamp& destination, const GainTriple& gains, double boost,
