@@ -13,6 +13,7 @@ file(GLOB AMBREL_X11_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_
 add_executable(ambrel_x11_tests ${AMBREL_X11_TEST_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/xorg_server.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_fixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/silent_display.cpp ${CMAKE_CURRENT_LIST_DIR}/reference_ramp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scripted_x_server.cpp
   ${PROJECT_SOURCE_DIR}/tests/cli/tool_runner.cpp ${PROJECT_SOURCE_DIR}/tests/cli/json_reader.cpp)
 target_include_directories(ambrel_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(ambrel_x11_tests PRIVATE ambrel_core ambrel_test_support PkgConfig::AMBREL_X11_TEST
