@@ -10,13 +10,19 @@
 #include "x11/x11_fixture.h"
 
 #include <dirent.h>
-#include <unistd.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <systemd/sd-bus.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <thread>
 
 #include "cli/tool_runner.h"
 #include "platform/posix/colord/colord_client.h"
@@ -25,7 +31,9 @@
 namespace ambrel_desktop_test {
 namespace {
 
+using ambrel_cli_test::ReadFileBytes;
 using ambrel_cli_test::RunTool;
+using ambrel_cli_test::StartProgram;
 using ambrel_cli_test::ToolRun;
 using ambrel_platform::ColordClient;
 using ambrel_platform::ColordLookup;
@@ -130,9 +138,61 @@ protected:
         return names;
     }
 
+    // The route's state of DUMMY0, and the lock beside it.
+    std::string StatePath() const { return session->StateFolder() + "/ambrel/colord-DUMMY0"; }
+    std::string LockPath() const { return session->StateFolder() + "/ambrel/colord-DUMMY0.lock"; }
+
+    // Moves the user's profile into the icc folder (whole, as the store would
+    // otherwise read a part of it), waits until colord has
+    // it and makes it the device's default; colord's object of it ("" when
+    // that fails).
+    std::string MakeUserProfileDefault(const ambrel_test::IccBytes& user) {
+        const std::string file = session->IccFolder() + "/user-p3.icc";
+        ambrel_test::WriteFile(session->folder().At("user-p3.icc"), user);
+        EXPECT_EQ(std::rename(session->folder().At("user-p3.icc").c_str(), file.c_str()), 0);
+        std::string profile, why;
+        if (!Eventually([&] {
+                return colord_.FindProfileByFilename(file, &profile, &why) == ColordLookup::kFound;
+            }) ||
+            !colord_.AddProfile(kDevicePath, profile, &why) ||
+            !colord_.MakeProfileDefault(kDevicePath, profile, &why)) {
+            ADD_FAILURE() << "the user's profile is not the default: " << why;
+            return "";
+        }
+        return profile;
+    }
+
     std::unique_ptr<TestDisplay> x_;
     RRCrtc crtc_ = 0;
     ColordClient colord_;
+};
+
+// Several runs of the tool started together, each with its own streams.
+struct ConcurrentRuns {
+    ambrel_test::TempFolder capture;
+    std::vector<pid_t> pids;
+    std::vector<ToolRun> runs;
+
+    void Start(const std::vector<std::vector<std::string>>& argsEach) {
+        for (size_t i = 0; i < argsEach.size(); ++i) {
+            std::vector<std::string> argv = {ambrel_cli_test::ToolPath()};
+            argv.insert(argv.end(), argsEach[i].begin(), argsEach[i].end());
+            pids.push_back(StartProgram(argv, capture.At("out" + std::to_string(i)),
+                                        capture.At("err" + std::to_string(i))));
+        }
+    }
+    void Wait() {
+        for (size_t i = 0; i < pids.size(); ++i) {
+            int status = 0;
+            ToolRun run;
+            if (pids[i] > 0 && waitpid(pids[i], &status, 0) == pids[i]) {
+                run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            run.out = ReadFileBytes(capture.At("out" + std::to_string(i)));
+            run.err = ReadFileBytes(capture.At("err" + std::to_string(i)));
+            runs.push_back(run);
+        }
+    }
 };
 
 TEST_F(ColordRouteTest, SetPutsTheRampOnTheCrtcAndASecondSetReplacesOurProfile) {
@@ -193,17 +253,8 @@ TEST_F(ColordRouteTest, ResetGivesTheDeviceItsEarlierDefaultAndTheCrtcItsCalibra
         const ambrel_test::IccBytes user = UserProfile(table);
         std::vector<std::string> before;
         if (userDefault) {
-            // Moved in whole, as the store would otherwise read a part of it.
-            const std::string file = session->IccFolder() + "/user-p3.icc";
-            ambrel_test::WriteFile(session->folder().At("user-p3.icc"), user);
-            ASSERT_EQ(std::rename(session->folder().At("user-p3.icc").c_str(), file.c_str()), 0);
-            std::string profile, why;
-            ASSERT_TRUE(Eventually([&] {
-                return colord_.FindProfileByFilename(file, &profile, &why) == ColordLookup::kFound;
-            }));
-            ASSERT_TRUE(colord_.AddProfile(kDevicePath, profile, &why)) << why;
-            ASSERT_TRUE(colord_.MakeProfileDefault(kDevicePath, profile, &why)) << why;
-            before = {profile};
+            before = {MakeUserProfileDefault(user)};
+            ASSERT_FALSE(before[0].empty());
         } else {
             for (int c = 0; c < 3; ++c) {
                 for (int i = 0; i < 256; ++i) table[c][i] = uint16_t(i * 256);
@@ -264,6 +315,142 @@ TEST_F(ColordRouteTest, ResetGivesTheDeviceItsEarlierDefaultAndTheCrtcItsCalibra
         EXPECT_NE(nothing.out.find("nothing to undo"), std::string::npos) << nothing.out;
         EXPECT_EQ(DeviceProfiles(), before);
         EXPECT_EQ(Crtc(), afterReset);
+    }
+}
+
+// Sets started together are taken one at a time on the output: each says
+// "written" only when its own profile is the default at its end, and what
+// stays is the profile and the ramp of the last one, which the lock names.
+// Each round starts from a device without our profile, so the first set's
+// state is raced for too.
+TEST_F(ColordRouteTest, ConcurrentSetsAreTakenInTurnAndTheLastOneStays) {
+    const int size = int(Crtc().plane[0].size());
+    const std::vector<int> kelvins = {2700, 3400, 4500, 5600};
+    std::map<int, Gamma> want;
+    for (int k : kelvins) want[k] = ExpectedRamp(kSrgb, DefaultGains(k), 1.0, size);
+    ASSERT_GT(Farthest(want[3400], want[4500]), 100) << "the temperatures must differ";
+    const std::string reading = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
+    for (const size_t together : {size_t(2), size_t(4)}) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::to_string(together) + " together, round " + std::to_string(round));
+            ConcurrentRuns sets;
+            std::vector<std::vector<std::string>> args;
+            for (size_t i = 0; i < together; ++i) {
+                args.push_back({"set", std::to_string(kelvins[i]), "--via", "colord"});
+            }
+            sets.Start(args);
+            sets.Wait();
+            std::map<int, pid_t> writtenBy;
+            for (size_t i = 0; i < together; ++i) {
+                const ToolRun& run = sets.runs[i];
+                const bool written = run.out.find("\n  written\n") != std::string::npos;
+                EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
+                EXPECT_EQ(written, run.exitCode == 0) << run.out << run.err;
+                if (run.exitCode != 0) {
+                    EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
+                }
+                if (written) writtenBy[kelvins[i]] = sets.pids[i];
+            }
+            // The default is our one profile, and the one of a set that said so.
+            const std::vector<std::string> profiles = DeviceProfiles();
+            ASSERT_EQ(profiles.size(), 1u);
+            EXPECT_EQ(Filename(profiles[0]), reading);
+            const std::string bytes = ReadFileBytes(reading);
+            int shown = 0;
+            for (int k : kelvins) {
+                if (bytes.find("ambrel " + std::to_string(k) + " K, DUMMY0") != std::string::npos) shown = k;
+            }
+            ASSERT_EQ(writtenBy.count(shown), 1u) << "the default is of " << shown << " K";
+            EXPECT_LE(Farthest(Crtc(), want[shown]), kTolerance) << shown << " K";
+            // The lock's last holder, which names itself in the lock file.
+            EXPECT_EQ(std::atol(ReadFileBytes(LockPath()).c_str()), long(writtenBy[shown]));
+
+            const ToolRun reset = RunTool({"reset", "--via", "colord"});
+            ASSERT_EQ(reset.exitCode, 0) << reset.err << reset.out;
+            ASSERT_TRUE(DeviceProfiles().empty());
+        }
+    }
+}
+
+// While another command holds the output, set waits for it and then writes.
+TEST_F(ColordRouteTest, SetWaitsForTheOutputsLockAndThenWrites) {
+    const int size = int(Crtc().plane[0].size());
+    session->folder().MakeFolder("home/.local/state/ambrel");
+    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ConcurrentRuns set;
+    set.Start({{"set", "3400", "--via", "colord"}});
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(DeviceProfiles().empty()) << "set must wait for the lock";
+    ::close(fd);
+    set.Wait();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(800));
+    ASSERT_EQ(set.runs[0].exitCode, 0) << set.runs[0].err << set.runs[0].out;
+    EXPECT_LE(Farthest(Crtc(), ExpectedRamp(kSrgb, DefaultGains(3400), 1.0, size)), kTolerance);
+}
+
+// Without its state (gone, emptied, cut short) reset still takes our
+// profile off the device and says that the default before the first set
+// cannot be named; colord's default is then the next profile of the device,
+// the user's own where it had one.
+TEST_F(ColordRouteTest, ResetWithoutAnIntactStateStillTakesOurProfileOff) {
+    struct Case {
+        const char* name;
+        bool userDefault;
+        long keep;  // bytes of the state left; -1: the file removed
+        const char* said;
+    };
+    const Case cases[] = {
+        {"removed", false, -1, "no state"},
+        {"emptied", false, 0, "damaged"},
+        {"cut short", false, 140, "damaged"},
+        {"cut short over the user's default", true, 200, "damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> before;
+        uint16_t table[3][256];
+        const ambrel_test::IccBytes user = UserProfile(table);
+        if (c.userDefault) {
+            before = {MakeUserProfileDefault(user)};
+            ASSERT_FALSE(before[0].empty());
+        }
+        const int size = int(Crtc().plane[0].size());
+        if (!c.userDefault) {
+            for (int ch = 0; ch < 3; ++ch) {
+                for (int i = 0; i < 256; ++i) table[ch][i] = uint16_t(i * 256);
+            }
+        }
+        const Gamma calibration = ambrel_x11_test::ExpectedGamma(table, size);
+        if (c.userDefault) {
+            ASSERT_TRUE(Eventually([&] { return Farthest(Crtc(), calibration) <= 1; }));
+        }
+
+        const ToolRun set = RunTool({"set", "3400", "--via", "colord"});
+        ASSERT_EQ(set.exitCode, 0) << set.err << set.out;
+        ASSERT_GT(Farthest(Crtc(), calibration), 100);
+        if (c.keep < 0) {
+            ASSERT_EQ(::unlink(StatePath().c_str()), 0);
+        } else {
+            ASSERT_EQ(::truncate(StatePath().c_str(), c.keep), 0);
+        }
+
+        const ToolRun reset = RunTool({"reset"});
+        EXPECT_EQ(reset.exitCode, 0) << reset.err << reset.out;
+        EXPECT_NE(reset.out.find("route: colord"), std::string::npos) << reset.out;
+        EXPECT_NE(reset.out.find("cannot be named"), std::string::npos) << reset.out;
+        EXPECT_NE(reset.out.find(c.said), std::string::npos) << reset.out;
+        EXPECT_EQ(reset.out.find("nothing to undo"), std::string::npos) << reset.out;
+        EXPECT_EQ(DeviceProfiles(), before);
+        EXPECT_TRUE(OurFiles().empty());
+        EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), calibration) <= kTolerance; }));
+        // The damaged state is gone with what it described: a set starts anew.
+        EXPECT_TRUE(ReadFileBytes(StatePath()).empty());
+        const ToolRun again = RunTool({"reset", "--via", "colord"});
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_NE(again.out.find("nothing to undo"), std::string::npos) << again.out;
     }
 }
 

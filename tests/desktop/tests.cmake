@@ -8,8 +8,12 @@ if(TARGET ambrel_colord)
     ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/x11/xorg_server.cpp ${PROJECT_SOURCE_DIR}/tests/x11/x11_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/x11/reference_ramp.cpp
-    ${PROJECT_SOURCE_DIR}/tests/cli/tool_runner.cpp ${PROJECT_SOURCE_DIR}/tests/cli/json_reader.cpp)
-  target_include_directories(ambrel_desktop_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    ${PROJECT_SOURCE_DIR}/tests/cli/tool_runner.cpp ${PROJECT_SOURCE_DIR}/tests/cli/json_reader.cpp
+    # The colord route's lock, tested on its own.
+    ${PROJECT_SOURCE_DIR}/tools/ambrel/output_lock.cpp ${PROJECT_SOURCE_DIR}/tools/ambrel/colord_state.cpp
+    ${PROJECT_SOURCE_DIR}/tools/ambrel/user_files.cpp)
+  target_include_directories(ambrel_desktop_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests
+    ${PROJECT_SOURCE_DIR}/tools/ambrel)
   target_link_libraries(ambrel_desktop_tests PRIVATE ambrel_colord ambrel_test_support
     PkgConfig::AMBREL_DESKTOP_X GTest::gtest GTest::gtest_main)
   target_compile_definitions(ambrel_desktop_tests PRIVATE

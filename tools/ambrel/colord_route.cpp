@@ -34,6 +34,11 @@ std::string NoDevice(const std::string& output) {
     return "colord has no display device for " + output;
 }
 
+std::string KeptWarm(const std::string& profile, const std::string& output) {
+    return "colord keeps our reading profile " + profile + " as the default of " + output +
+           ", so the next login is warm again";
+}
+
 }  // namespace
 
 bool ColordRoute::Open(std::string* why) {
@@ -65,9 +70,33 @@ bool ColordRoute::State(const std::string& output, ColordRouteState* state, std:
 }
 
 bool ColordRoute::IsOurs(const std::string& profile, const std::string& output) {
-    std::string filename, ignored;
-    return colord_.ProfileFilename(profile, &filename, &ignored) &&
-           filename == ReadingProfilePath(output);
+    std::string filename, value, ignored;
+    if (colord_.ProfileFilename(profile, &filename, &ignored) && filename == ReadingProfilePath(output)) {
+        return true;
+    }
+    // A copy registered from elsewhere, or one whose file has gone since.
+    return colord_.ProfileMetadataValue(profile, kReadingOutputKey, &value, &ignored) ==
+               ColordLookup::kFound &&
+           value == output;
+}
+
+bool ColordRoute::DefaultIsOurs(const std::string& output, std::string* why) {
+    std::string device;
+    std::vector<std::string> profiles;
+    switch (colord_.FindDisplayDevice(output, &device, why)) {
+        case ColordLookup::kFound: break;
+        case ColordLookup::kMissing: return false;  // no device: no default of ours
+        case ColordLookup::kFailed:
+            *why = "whether colord's default of " + output + " is still ours cannot be told: " + *why;
+            return true;
+    }
+    if (!colord_.DeviceProfiles(device, &profiles, why)) {
+        *why = "whether colord's default of " + output + " is still ours cannot be told: " + *why;
+        return true;
+    }
+    if (profiles.empty() || !IsOurs(profiles[0], output)) return false;
+    *why = KeptWarm(profiles[0], output);
+    return true;
 }
 
 bool ColordRoute::WaitForProfile(const std::string& path, const std::string& stamp,
@@ -128,35 +157,39 @@ bool ColordRoute::CheckArrived(const std::string& output, const ColorRamp& ramp,
     return false;
 }
 
-bool ColordRoute::Apply(const ColordRequest& request, const GammaReadBack& randrReadBack,
-                        std::string* why) {
+ColordRoute::Applied ColordRoute::Apply(const ColordRequest& request,
+                                        const GammaReadBack& randrReadBack, std::string* why) {
+    const Applied failed = Applied::kFailed;
     std::string device;
     switch (colord_.FindDisplayDevice(request.output, &device, why)) {
         case ColordLookup::kFound: break;
-        case ColordLookup::kMissing: *why = NoDevice(request.output); return false;
-        case ColordLookup::kFailed: return false;
+        case ColordLookup::kMissing: *why = NoDevice(request.output); return failed;
+        case ColordLookup::kFailed: return failed;
     }
     ColordRouteState state;
     if (!LoadColordState(request.output, &state, why)) {
-        if (!why->empty()) return false;
+        if (!why->empty()) {
+            *why += "; 'ambrel reset' takes our profile off the device and starts anew";
+            return failed;
+        }
         // The first set: what reset will give back, kept before anything changes.
         state.output = request.output;
         state.deviceId = device;
         std::vector<std::string> profiles;
-        if (!colord_.DeviceProfiles(device, &profiles, why)) return false;
+        if (!colord_.DeviceProfiles(device, &profiles, why)) return failed;
         if (!profiles.empty() && !IsOurs(profiles[0], request.output)) {
             if (!colord_.ProfileId(profiles[0], &state.previousDefaultId, why) ||
                 !colord_.ProfileFilename(profiles[0], &state.previousDefaultFile, why)) {
-                return false;
+                return failed;
             }
         }
         state.source = request.source;
         state.sourceFile = request.sourceFile;
         if (!request.sourceBytes.empty() &&
             !SaveSourceCopy(request.output, request.sourceBytes, &state.sourceFile, why)) {
-            return false;
+            return failed;
         }
-        if (!SaveColordState(state, why)) return false;
+        if (!SaveColordState(state, why)) return failed;
     }
 
     DisplayColorContext characterisation{};
@@ -167,38 +200,70 @@ bool ColordRoute::Apply(const ColordRequest& request, const GammaReadBack& randr
     ReadingProfile written;
     if (!WriteReadingProfile(request.output, characterisation, request.ramp, request.description,
                              &written, why)) {
-        return false;
+        return failed;
     }
     std::string profile;
     if (!WaitForProfile(written.path, written.stamp, &profile, why) ||
         !colord_.AddProfile(device, profile, why) ||
         !colord_.MakeProfileDefault(device, profile, why)) {
-        return false;
+        return failed;
     }
     // One reading profile on the device: the earlier sets' copies go.
     std::vector<std::string> profiles;
-    if (!colord_.DeviceProfiles(device, &profiles, why)) return false;
+    if (!colord_.DeviceProfiles(device, &profiles, why)) return failed;
     for (const std::string& other : profiles) {
         if (other != profile && IsOurs(other, request.output) &&
             !colord_.RemoveProfile(device, other, why)) {
-            return false;
+            return failed;
         }
     }
     state.profile = profile;
-    if (!SaveColordState(state, why)) return false;
-    return CheckArrived(request.output, request.ramp, "the ramp", randrReadBack, why);
+    if (!SaveColordState(state, why)) return failed;
+    if (!CheckArrived(request.output, request.ramp, "the ramp", randrReadBack, why)) return failed;
+    // Written only while ours is the default: another program (the
+    // desktop's colour settings) may have chosen one since ours.
+    if (!colord_.DeviceProfiles(device, &profiles, why)) return failed;
+    if (profiles.empty() || profiles[0] != profile) {
+        std::string filename, ignored;
+        if (!profiles.empty()) colord_.ProfileFilename(profiles[0], &filename, &ignored);
+        *why = "another program changed the default profile of " + request.output + " meanwhile (to " +
+               (profiles.empty() ? std::string("none")
+                                 : filename.empty() ? profiles[0] : filename) +
+               ")";
+        return Applied::kOvertaken;
+    }
+    return Applied::kWritten;
+}
+
+bool ColordRoute::WaitForDefaultCalibration(const std::string& output, const std::string& profile,
+                                            const GammaReadBack& randrReadBack, std::string* why) {
+    // A default without a file or without a 'vcgt': nothing to wait for.
+    std::string filename, ignored;
+    std::vector<uint8_t> bytes;
+    if (!colord_.ProfileFilename(profile, &filename, &ignored) || filename.empty() ||
+        !ReadProfileFile(filename, &bytes, &ignored)) {
+        return true;
+    }
+    const OutputCharacterisation now = CharacteriseProfile(bytes, ProfileSource::kOption, filename, "");
+    if (!now.hasVcgt) return true;
+    return CheckArrived(output, now.calibration, "the default's calibration", randrReadBack, why);
 }
 
 bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
                        const GammaWrite& randrWrite, const GammaReadBack& randrReadBack,
-                       bool* changed, std::string* why) {
+                       bool* changed, std::string* note, std::string* why) {
     *changed = false;
+    note->clear();
     ColordRouteState state;
-    if (!LoadColordState(output, &state, why)) return why->empty();
+    std::string stateProblem;
+    const bool kept = LoadColordState(output, &state, &stateProblem);
     std::string device;
     switch (colord_.FindDisplayDevice(output, &device, why)) {
         case ColordLookup::kFound: break;
-        case ColordLookup::kMissing: *why = NoDevice(output) + "; nothing was undone"; return false;
+        case ColordLookup::kMissing:
+            if (!kept && stateProblem.empty()) return true;
+            *why = NoDevice(output) + "; nothing was undone";
+            return false;
         case ColordLookup::kFailed: return false;
     }
     std::vector<std::string> profiles;
@@ -207,17 +272,24 @@ bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
     for (const std::string& p : profiles) {
         if (IsOurs(p, output)) ours.push_back(p);
     }
+    const bool oursWasDefault = !ours.empty() && profiles[0] == ours[0];
+    if (!kept) {
+        if (ours.empty() && stateProblem.empty()) return true;  // no set to undo
+        // The state named the default to give back; without it colord's
+        // next profile of the device becomes its default.
+        *note = (stateProblem.empty() ? "no state of an earlier 'ambrel set' on " + output + " (" +
+                                            ColordStatePath(output) + ")"
+                                      : stateProblem) +
+                ", so the default before the first set cannot be named";
+    }
     // The earlier default comes back only where ours is still the default:
     // a default the user chose since stays.
-    bool restored = false;
-    if (!ours.empty() && profiles[0] == ours[0] && !state.previousDefaultId.empty()) {
+    if (kept && oursWasDefault && !state.previousDefaultId.empty()) {
         std::string previous;
         switch (colord_.FindProfileById(state.previousDefaultId, &previous, why)) {
             case ColordLookup::kFound:
                 for (const std::string& p : profiles) {
-                    if (p != previous) continue;
-                    if (!colord_.MakeProfileDefault(device, previous, why)) return false;
-                    restored = true;
+                    if (p == previous && !colord_.MakeProfileDefault(device, previous, why)) return false;
                 }
                 break;
             case ColordLookup::kMissing: break;  // gone from colord: the next one takes over
@@ -227,21 +299,26 @@ bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
     for (const std::string& p : ours) {
         if (!colord_.RemoveProfile(device, p, why)) return false;
     }
+    if (!colord_.DeviceProfiles(device, &profiles, why)) return false;
+    if (!profiles.empty() && IsOurs(profiles[0], output)) {
+        *why = KeptWarm(profiles[0], output);
+        return false;
+    }
     ::unlink(ReadingProfilePath(output).c_str());
     ForgetColordState(output);
     *changed = true;
-    if (!colord_.DeviceProfiles(device, &profiles, why)) return false;
+    if (!note->empty()) {
+        std::string filename, ignored;
+        if (!profiles.empty()) colord_.ProfileFilename(profiles[0], &filename, &ignored);
+        *note += ours.empty() ? "; no profile of ours was on the device"
+                              : "; our profile left the device, whose default is now " +
+                                    (profiles.empty() ? std::string("none")
+                                                      : filename.empty() ? profiles[0] : filename);
+    }
     if (!profiles.empty()) {
-        // The compositor applies the default now; the earlier one's 'vcgt'
-        // is waited for (a profile without one: nothing to wait for).
-        std::vector<uint8_t> bytes;
-        std::string ignored;
-        if (!restored || !ReadProfileFile(state.previousDefaultFile, &bytes, &ignored)) return true;
-        const OutputCharacterisation earlier =
-            CharacteriseProfile(bytes, ProfileSource::kOption, state.previousDefaultFile, "");
-        if (!earlier.hasVcgt) return true;
-        return CheckArrived(output, earlier.calibration, "the earlier default's calibration",
-                            randrReadBack, why);
+        // The compositor applies the new default now.
+        if (!oursWasDefault) return true;
+        return WaitForDefaultCalibration(output, profiles[0], randrReadBack, why);
     }
     // Measured on mutter 43: a device's last 'vcgt' stays on the CRTC when its
     // last profile goes.

@@ -61,8 +61,12 @@ public:
     // device and makes it the default; the profile of an earlier set leaves
     // the device. Then waits (at most 2 s) until readBack (mutter's own when
     // the compositor is mutter) shows the ramp fitted to the gamma size,
-    // every entry within 2. False with one line of the reason.
-    bool Apply(const ColordRequest& request, const GammaReadBack& randrReadBack, std::string* why);
+    // every entry within 2, and checks that our profile is the default
+    // still: kOvertaken when another program chose another meanwhile.
+    // Anything but kWritten with one line of the reason. The caller holds
+    // the output's lock (output_lock.h).
+    enum class Applied { kWritten, kFailed, kOvertaken };
+    Applied Apply(const ColordRequest& request, const GammaReadBack& randrReadBack, std::string* why);
 
     // Gives the device back the default it had before the first set and
     // removes our profile (file and all). A device whose default the user
@@ -70,11 +74,21 @@ public:
     // gamma from the compositor, so calibration (the output's own) is put on
     // its CRTC: through mutter where it runs, else through randrWrite.
     // changed says whether there was anything to undo.
-    // The earlier default's calibration (its 'vcgt') is waited for on the
-    // CRTC as set waits for its ramp.
+    // The new default's calibration (its 'vcgt') is waited for on the CRTC
+    // as set waits for its ramp.
+    // Without the state (missing, or damaged: note says which) our profiles
+    // still leave the device, those of our file or with our output in their
+    // metadata, and note says that the earlier default cannot be named:
+    // colord's next profile of the device is its default then.
+    // False when colord's default is still ours at the end.
+    // The caller holds the output's lock.
     bool Undo(const std::string& output, const ColorRamp& calibration,
               const GammaWrite& randrWrite, const GammaReadBack& randrReadBack, bool* changed,
-              std::string* why);
+              std::string* note, std::string* why);
+
+    // Whether colord's default profile of the output's device is one of ours
+    // (or cannot be told: then why says so); why names it.
+    bool DefaultIsOurs(const std::string& output, std::string* why);
 
 private:
     bool WaitForProfile(const std::string& path, const std::string& stamp, std::string* profile,
@@ -82,6 +96,9 @@ private:
     bool CheckArrived(const std::string& output, const ColorRamp& ramp, const char* what,
                       const GammaReadBack& randrReadBack, std::string* why);
     bool IsOurs(const std::string& profile, const std::string& output);
+    // The calibration of the device's default now, waited for on the CRTC.
+    bool WaitForDefaultCalibration(const std::string& output, const std::string& profile,
+                                   const GammaReadBack& randrReadBack, std::string* why);
 
     ambrel_platform::ColordClient colord_;
     ambrel_platform::MutterDisplayConfig mutter_;

@@ -11,6 +11,9 @@ namespace ambrel_tool {
 namespace {
 
 constexpr char kHeading[] = "# ambrel: what `ambrel set` changed in colord; `ambrel reset` undoes it";
+// The last line: a file without it was cut short (a full disk, a crash of
+// the file system), and a value before the cut may be cut too.
+constexpr char kEnd[] = "# end";
 constexpr size_t kStateLimit = 64 * 1024;
 // The largest profile an X property may hand us is bounded by the X server;
 // a copy larger than this is refused rather than kept.
@@ -54,10 +57,20 @@ std::string ColordStatePath(const std::string& output) {
     return folder.empty() ? folder : folder + "/colord-" + FileNamePart(output);
 }
 
+std::string ColordLockPath(const std::string& output) {
+    const std::string path = ColordStatePath(output);
+    return path.empty() ? path : path + ".lock";
+}
+
 bool LoadColordState(const std::string& output, ColordRouteState* state, std::string* why) {
     const std::string path = ColordStatePath(output);
     std::string text;
     if (path.empty() || !ReadSmallFile(path, kStateLimit, &text, why)) return false;
+    const std::string end = std::string("\n") + kEnd + "\n";
+    if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0) {
+        *why = path + " is damaged (cut short)";
+        return false;
+    }
     ColordRouteState read;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -70,7 +83,7 @@ bool LoadColordState(const std::string& output, ColordRouteState* state, std::st
         }
     }
     if (read.output != output || read.deviceId.empty()) {
-        *why = path + " is damaged (no output " + output + " or no device); remove it to start anew";
+        *why = path + " is damaged (no output " + output + " or no device in it)";
         return false;
     }
     *state = read;
@@ -92,6 +105,7 @@ bool SaveColordState(const ColordRouteState& state, std::string* why) {
         }
         text += std::string(field.key) + "=" + value + "\n";
     }
+    text += std::string(kEnd) + "\n";
     if (!MakeFolders(folder, why)) return false;
     return WriteFileAtomically(ColordStatePath(state.output), folder,
                                std::vector<uint8_t>(text.begin(), text.end()), why);

@@ -28,8 +28,12 @@ struct ColordRouteState {
 // The state file of an output: $XDG_STATE_HOME/ambrel/colord-NAME.
 std::string ColordStatePath(const std::string& output);
 
+// The lock file beside it that set and reset hold (output_lock.h):
+// $XDG_STATE_HOME/ambrel/colord-NAME.lock.
+std::string ColordLockPath(const std::string& output);
+
 // false when there is none (why empty), or it cannot be read or is damaged
-// (why says).
+// (why says, naming the file: cut short, or no output or device in it).
 bool LoadColordState(const std::string& output, ColordRouteState* state, std::string* why);
 // Written atomically; false with the reason in why (a value that a line
 // cannot hold included).

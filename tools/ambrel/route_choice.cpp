@@ -1,13 +1,20 @@
 #include "route_choice.h"
 
-#include "colord_state.h"
+#include <chrono>
 #include <cstdlib>
+
+#include "colord_state.h"
+#include "output_lock.h"
 
 #include "platform/posix/x11/crtc_gamma.h"
 #include "platform/posix/x11/gamma_resample.h"
 
 namespace ambrel_tool {
 namespace {
+
+// Another set or reset of the output is waited for this long: one takes
+// well under a second, so only a hung one is waited out.
+constexpr auto kOutputLockWait = std::chrono::seconds(30);
 
 ProfileSource SourceNamed(const std::string& name) {
     for (ProfileSource s : {ProfileSource::kOption, ProfileSource::kOutputProperty,
@@ -78,7 +85,8 @@ bool FallBack(RoutePlanner& planner, ScreenConnection& screen, const ScreenOutpu
     }
     std::string randrWhy;
     if (SendThroughRandr(screen, output, ramp, &randrWhy)) {
-        *note = "route colord failed (" + colordWhy + "); written through RandR instead";
+        *note = (note->empty() ? "" : *note + "; ") + "route colord failed (" + colordWhy +
+                "); written through RandR instead";
         return true;
     }
     *why = "route colord: " + colordWhy + "; route randr, tried instead: " + randrWhy;
@@ -191,7 +199,20 @@ bool WriteThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConne
         request.sourceBytes.assign(rootProfile.begin(), rootProfile.end());
     }
     std::string colordWhy;
-    if (planner.colord().Apply(request, RandrReadBack(screen, chosen.output), &colordWhy)) return true;
+    OutputLock lock;
+    if (!lock.Take(chosen.output.name, kOutputLockWait, &colordWhy)) {
+        *why = "route colord: " + colordWhy;
+        return false;
+    }
+    switch (planner.colord().Apply(request, RandrReadBack(screen, chosen.output), &colordWhy)) {
+        case ColordRoute::Applied::kWritten: return true;
+        case ColordRoute::Applied::kFailed: break;
+        case ColordRoute::Applied::kOvertaken:
+            // The default another program chose stays; RandR would only
+            // fight the compositor that applies it.
+            *why = "route colord: " + colordWhy;
+            return false;
+    }
     return FallBack(planner, screen, chosen.output, ramp, colordWhy, note, why);
 }
 
@@ -208,8 +229,20 @@ bool ResetThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConne
     }
     bool changed = false;
     std::string colordWhy;
+    OutputLock lock;
+    if (!lock.Take(chosen.output.name, kOutputLockWait, &colordWhy)) {
+        *why = "route colord: " + colordWhy;
+        return false;
+    }
     if (!planner.colord().Undo(chosen.output.name, calibration, RandrWrite(screen, chosen.output),
-                               RandrReadBack(screen, chosen.output), &changed, &colordWhy)) {
+                               RandrReadBack(screen, chosen.output), &changed, note, &colordWhy)) {
+        // The calibration through RandR lasts only until the next login
+        // while colord's default is still ours: that is no reset.
+        std::string kept;
+        if (planner.colord().DefaultIsOurs(chosen.output.name, &kept)) {
+            *why = "route colord: " + colordWhy + (kept == colordWhy ? "" : "; " + kept);
+            return false;
+        }
         return FallBack(planner, screen, chosen.output, calibration, colordWhy, note, why);
     }
     if (!changed) {

@@ -57,16 +57,21 @@ void UseKeptCharacterisation(ChosenOutput* chosen);
 std::vector<RoutePlan> PlanRoutes(RoutePlanner& planner, OutputSelection* selection);
 
 // Puts the ramp on the output through its route. Through colord the reading
-// profile carries the output's characterisation and names kelvin; under
-// auto a colord failure falls back to RandR, and note says so. False with
+// profile carries the output's characterisation and names kelvin, and the
+// output's lock is held throughout (another set or reset of it waited for,
+// 30 s at most); under auto a colord failure falls back to RandR, and note
+// says so, but a default another program chose meanwhile stays. False with
 // one line of the reason (naming the route) in why.
 bool WriteThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConnection& screen,
                        const ChosenOutput& chosen, const std::vector<uint8_t>& rootProfile,
                        const ColorRamp& ramp, int kelvin, std::string* note, std::string* why);
 
 // reset through the route: RandR puts the calibration on the CRTC; colord
-// undoes what set did (nothing when there is nothing to undo, and note says
-// so). Falls back as WriteThroughRoute does.
+// undoes what set did under the output's lock (nothing when there is nothing
+// to undo, and note says so; without the state our profile still goes, and
+// note says the earlier default cannot be named). Falls back as
+// WriteThroughRoute does, except while colord's default is still ours: then
+// it fails, as the next login would be warm again.
 bool ResetThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConnection& screen,
                        const ChosenOutput& chosen, std::string* note, std::string* why);
 

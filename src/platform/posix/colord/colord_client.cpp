@@ -136,6 +136,34 @@ bool ColordClient::ProfileId(const std::string& profile, std::string* id, std::s
     return GetString(profile, kProfile, "ProfileId", id, why);
 }
 
+ColordLookup ColordClient::ProfileMetadataValue(const std::string& profile, const std::string& key,
+                                                std::string* value, std::string* why) {
+    BusError error;
+    BusMessage reply;
+    int r = sd_bus_get_property(bus_, kService, profile.c_str(), kProfile, "Metadata", &error.e,
+                                &reply.m, "a{ss}");
+    bool found = false;
+    if (r >= 0) r = sd_bus_message_enter_container(reply.m, SD_BUS_TYPE_ARRAY, "{ss}");
+    while (r > 0) {
+        r = sd_bus_message_enter_container(reply.m, SD_BUS_TYPE_DICT_ENTRY, "ss");
+        if (r <= 0) break;
+        const char* k = nullptr;
+        const char* v = nullptr;
+        r = sd_bus_message_read(reply.m, "ss", &k, &v);
+        if (r > 0 && !found && key == k) {
+            *value = v;
+            found = true;
+        }
+        if (r > 0) r = sd_bus_message_exit_container(reply.m);
+    }
+    if (r >= 0) r = sd_bus_message_exit_container(reply.m);
+    if (r < 0) {
+        *why = Failure("colord does not give the metadata of " + profile, error, r);
+        return ColordLookup::kFailed;
+    }
+    return found ? ColordLookup::kFound : ColordLookup::kMissing;
+}
+
 ColordLookup ColordClient::FindProfileById(const std::string& id, std::string* profile,
                                            std::string* why) {
     return FindObject("FindProfileById", "a profile", id, nullptr, profile, why);

@@ -36,6 +36,9 @@ public:
     // A profile's file ("" when colord holds it without one) and its id.
     bool ProfileFilename(const std::string& profile, std::string* filename, std::string* why);
     bool ProfileId(const std::string& profile, std::string* id, std::string* why);
+    // One value of a profile's metadata (its 'meta' tag, as colord read it).
+    ColordLookup ProfileMetadataValue(const std::string& profile, const std::string& key,
+                                      std::string* value, std::string* why);
 
     ColordLookup FindProfileById(const std::string& id, std::string* profile, std::string* why);
     ColordLookup FindProfileByFilename(const std::string& filename, std::string* profile,
