@@ -177,6 +177,30 @@ TEST_F(RunPrint, MistakesOnTheCommandLineExitWithTwo) {
     }
 }
 
+// Faster than a million the schedule would skip whole periods between steps;
+// the refusal comes before any display is opened (DISPLAY names none here,
+// which would fail with 1).
+TEST_F(RunPrint, TheSpeedIsAtMostAMillion) {
+    EXPECT_EQ(Print({"--location", "52.52:13.40", "--speed", "1e6", "--at", "2026-12-24T23:00:00Z"})["period"]
+                  .String(),
+              "night");
+    setenv("DISPLAY", ":9797", 1);
+    for (const char* speed : {"1e7", "1000000.5", "1e18", "1e308"}) {
+        const ToolRun run = RunTool({"run", "--location", "52.52:13.40", "--speed", speed});
+        EXPECT_EQ(run.exitCode, 2) << speed << ": " << run.err;
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(std::string("speed '") + speed + "' lies above 1000000"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    const std::string file = config.At("ambrel/ambrel.conf");
+    config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\nspeed = 1e18\n"));
+    const ToolRun inFile = RunTool({"run"});
+    EXPECT_EQ(inFile.exitCode, 2) << inFile.err;
+    EXPECT_EQ(inFile.err, file + ":3: speed '1e18' lies above 1000000\n");
+    unsetenv("DISPLAY");
+}
+
 TEST_F(RunPrint, TheConfigurationFileHoldsTheLongOptions) {
     config.Write("ambrel/ambrel.conf",
                  "# where I live\n[run]\nlocation = 52.52:13.40\ntemperatures = 6500:3400\nbrightness = 1:0.75\n");

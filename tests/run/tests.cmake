@@ -11,5 +11,6 @@ if(TARGET ambrel_tool)
   target_include_directories(ambrel_run_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/ambrel
     ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(ambrel_run_tests PRIVATE GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(ambrel_run_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  # A search that never ends fails by the timeout instead of holding up the run.
+  gtest_discover_tests(ambrel_run_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit TIMEOUT 30)
 endif()

@@ -269,6 +269,11 @@ RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* confi
         options.speed = Checked(*g, [](const std::string& text) {
             const double speed = Number(text, "speed");
             if (!(speed > 0.0)) throw Mistake("speed '" + text + "' is not positive");
+            if (speed > kFastestSpeed) {
+                char highest[32];
+                std::snprintf(highest, sizeof highest, "%.0f", kFastestSpeed);
+                throw Mistake("speed '" + text + "' lies above " + highest);
+            }
             return speed;
         });
     }

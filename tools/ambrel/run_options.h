@@ -37,6 +37,9 @@ struct RunOptions {
 };
 
 inline constexpr double kLongestFade = 60.0;
+// A day in a tenth of a second: faster than that the schedule would pass
+// through whole periods between two of the loop's steps.
+inline constexpr double kFastestSpeed = 1e6;
 
 // The command's options, as ParseCommandLine takes them.
 const std::vector<OptionSpec>& RunOptionSpecs();

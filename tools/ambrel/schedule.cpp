@@ -22,10 +22,18 @@ constexpr double kClockGrid = 60.0;
 constexpr double kPrecision = 0.01;
 // The Sun's direction of travel is judged over this span either side.
 constexpr double kSlopeSpan = 30.0;
+// Every loop over time has a fixed number of steps, whatever its inputs: a
+// bisection from a grid step to kPrecision takes 16 halvings, and the
+// search's horizon holds 367 transits.
+constexpr int kMostHalvings = 64;
+constexpr int kMostTransits = 370;
 
 double Mix(double from, double to, double w) { return from + (to - from) * w; }
 
 double Clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
+
+// Between a and b whichever is larger: what Mix gives, without its rounding.
+double Between(double x, double a, double b) { return std::min(std::max(x, std::min(a, b)), std::max(a, b)); }
 
 // Minutes since local midnight, with seconds as a fraction.
 double LocalMinutes(const UtcOffsetFunction& utcOffset, double unixSeconds) {
@@ -47,6 +55,9 @@ struct Classified {
 };
 
 Classified ClassifyBySun(const ScheduleSettings& s, double unixSeconds, double elevation) {
+    // A Sun the equations cannot place (a latitude that is no number) leaves
+    // the day's settings in force rather than a temperature of NaN.
+    if (std::isnan(elevation)) return {SchedulePeriod::kDay, 1.0};
     if (elevation >= s.highElevation) return {SchedulePeriod::kDay, 1.0};
     if (elevation <= s.lowElevation) return {SchedulePeriod::kNight, 0.0};
     const double weight = Clamp01((elevation - s.lowElevation) / (s.highElevation - s.lowElevation));
@@ -82,7 +93,7 @@ SchedulePeriod PeriodAt(const ScheduleSettings& s, const UtcOffsetFunction& utcO
 // result agrees with ScheduleAt.
 double Bisect(const ScheduleSettings& s, const UtcOffsetFunction& utcOffset, double from, double to) {
     const SchedulePeriod before = PeriodAt(s, utcOffset, from);
-    while (to - from > kPrecision) {
+    for (int i = 0; i < kMostHalvings && to - from > kPrecision; ++i) {
         const double middle = 0.5 * (from + to);
         if (PeriodAt(s, utcOffset, middle) == before) {
             from = middle;
@@ -100,13 +111,15 @@ std::vector<double> SampleInstants(const ScheduleSettings& s, double start, doub
     std::vector<double> instants;
     const double direction = span < 0.0 ? -1.0 : 1.0;
     const double length = std::fabs(span);
-    for (double d = grid; d < length; d += grid) instants.push_back(start + direction * d);
+    if (!(length > 0.0)) return instants;
+    const long steps = static_cast<long>(std::ceil(length / grid));
+    for (long k = 1; k < steps; ++k) instants.push_back(start + direction * grid * static_cast<double>(k));
     instants.push_back(start + span);
     if (s.bySun) {
         // Transits and antitransits: a day's highest and lowest Sun.
         double transit = SolarTransit(start, s.longitude) - kSecondsPerDay;
         const double lo = std::min(start, start + span), hi = std::max(start, start + span);
-        while (transit < hi + kSecondsPerDay) {
+        for (int day = 0; day < kMostTransits && transit < hi + kSecondsPerDay; ++day) {
             for (const double extreme : {transit, transit + 0.5 * kSecondsPerDay}) {
                 if (extreme > lo && extreme < hi) instants.push_back(extreme);
             }
@@ -121,7 +134,20 @@ std::vector<double> SampleInstants(const ScheduleSettings& s, double start, doub
     return instants;
 }
 
+// How far a search from an instant may look: its horizon, cut at the end
+// of the instants the schedule covers (beyond it nothing changes).
+double SearchSpan(const ScheduleSettings& s, double from, bool forward) {
+    // A clock schedule repeats daily: two days hold any two changes.
+    const double horizon = s.bySun ? kHorizon : 2.0 * kSecondsPerDay + 60.0;
+    return forward ? std::min(horizon, kLatestInstant - from) : -std::min(horizon, from - kEarliestInstant);
+}
+
 }  // namespace
+
+double ClampInstant(double unixSeconds) {
+    if (std::isnan(unixSeconds) || unixSeconds < kEarliestInstant) return kEarliestInstant;
+    return unixSeconds > kLatestInstant ? kLatestInstant : unixSeconds;
+}
 
 const char* PeriodName(SchedulePeriod period) {
     switch (period) {
@@ -137,7 +163,8 @@ int WindowLength(const ClockWindow& window) {
     return ((window.end - window.start) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
 }
 
-ScheduleState ScheduleAt(const ScheduleSettings& s, const UtcOffsetFunction& utcOffset, double unixSeconds) {
+ScheduleState ScheduleAt(const ScheduleSettings& s, const UtcOffsetFunction& utcOffset, double asked) {
+    const double unixSeconds = ClampInstant(asked);
     ScheduleState state;
     state.time = unixSeconds;
     Classified classified{};
@@ -149,19 +176,21 @@ ScheduleState ScheduleAt(const ScheduleSettings& s, const UtcOffsetFunction& utc
         classified = ClassifyByClock(s, LocalMinutes(utcOffset, unixSeconds));
     }
     state.period = classified.period;
-    state.temperature = Mix(s.nightTemperature, s.dayTemperature, classified.weight);
-    state.brightness = Mix(s.nightBrightness, s.dayBrightness, classified.weight);
+    // Elevations that are no numbers give a weight of NaN: the day's settings.
+    const double weight = std::isnan(classified.weight) ? 1.0 : Clamp01(classified.weight);
+    state.temperature =
+        Between(Mix(s.nightTemperature, s.dayTemperature, weight), s.nightTemperature, s.dayTemperature);
+    state.brightness = Between(Mix(s.nightBrightness, s.dayBrightness, weight), s.nightBrightness, s.dayBrightness);
     return state;
 }
 
 std::vector<ScheduleChange> NextChanges(const ScheduleSettings& s, const UtcOffsetFunction& utcOffset,
-                                        double unixSeconds, int count) {
+                                        double asked, int count) {
+    const double unixSeconds = ClampInstant(asked);
     std::vector<ScheduleChange> changes;
     double previous = unixSeconds;
     SchedulePeriod period = PeriodAt(s, utcOffset, unixSeconds);
-    // A clock schedule repeats daily: two days hold any two changes.
-    const double span = s.bySun ? kHorizon : 2.0 * kSecondsPerDay + 60.0;
-    for (const double instant : SampleInstants(s, unixSeconds, span)) {
+    for (const double instant : SampleInstants(s, unixSeconds, SearchSpan(s, unixSeconds, true))) {
         if (static_cast<int>(changes.size()) >= count) break;
         const SchedulePeriod here = PeriodAt(s, utcOffset, instant);
         if (here != period) {
@@ -181,16 +210,16 @@ std::vector<ScheduleChange> NextChanges(const ScheduleSettings& s, const UtcOffs
     return changes;
 }
 
-bool PreviousChange(const ScheduleSettings& s, const UtcOffsetFunction& utcOffset, double unixSeconds,
+bool PreviousChange(const ScheduleSettings& s, const UtcOffsetFunction& utcOffset, double asked,
                     ScheduleChange* change) {
+    const double unixSeconds = ClampInstant(asked);
     const SchedulePeriod period = PeriodAt(s, utcOffset, unixSeconds);
-    const double span = s.bySun ? kHorizon : 2.0 * kSecondsPerDay + 60.0;
     double later = unixSeconds;
-    for (const double instant : SampleInstants(s, unixSeconds, -span)) {
+    for (const double instant : SampleInstants(s, unixSeconds, SearchSpan(s, unixSeconds, false))) {
         if (PeriodAt(s, utcOffset, instant) != period) {
             // The last instant before the current period began.
             double from = instant, to = later;
-            while (to - from > kPrecision) {
+            for (int i = 0; i < kMostHalvings && to - from > kPrecision; ++i) {
                 const double middle = 0.5 * (from + to);
                 if (PeriodAt(s, utcOffset, middle) == period) {
                     to = middle;
@@ -212,16 +241,20 @@ double ScheduleProgress(const ScheduleSettings& s, const UtcOffsetFunction& utcO
         const double risen = Clamp01((state.elevation - s.lowElevation) / (s.highElevation - s.lowElevation));
         return state.period == SchedulePeriod::kDawn ? risen : 1.0 - risen;
     }
+    const double time = ClampInstant(state.time);
     ScheduleChange began;
-    if (!PreviousChange(s, utcOffset, state.time, &began)) return std::numeric_limits<double>::quiet_NaN();
-    const std::vector<ScheduleChange> next = NextChanges(s, utcOffset, state.time, 1);
+    if (!PreviousChange(s, utcOffset, time, &began)) return std::numeric_limits<double>::quiet_NaN();
+    const std::vector<ScheduleChange> next = NextChanges(s, utcOffset, time, 1);
     if (next.empty()) return std::numeric_limits<double>::quiet_NaN();
     const double length = next[0].time - began.time;
-    return length > 0.0 ? Clamp01((state.time - began.time) / length) : 0.0;
+    return length > 0.0 ? Clamp01((time - began.time) / length) : 0.0;
 }
 
-double SecondsUntilStep(const ScheduleSettings& s, const UtcOffsetFunction& utcOffset, double unixSeconds,
+double SecondsUntilStep(const ScheduleSettings& s, const UtcOffsetFunction& utcOffset, double asked,
                         double stepKelvin, double stepBrightness) {
+    const double unixSeconds = ClampInstant(asked);
+    // At the end of the instants covered the schedule holds still for good.
+    if (unixSeconds >= kLatestInstant) return std::numeric_limits<double>::infinity();
     const ScheduleState now = ScheduleAt(s, utcOffset, unixSeconds);
     if (now.period == SchedulePeriod::kDay || now.period == SchedulePeriod::kNight) {
         return std::numeric_limits<double>::infinity();

@@ -36,11 +36,20 @@ struct ScheduleSettings {
     double nightBrightness = 1.0;
 };
 
+// The instants the schedule covers, Unix seconds: the years --at takes,
+// 1583-01-01T00:00:00Z to 9999-12-31T23:59:59Z. Every function here takes an
+// instant outside them (infinities included) as the nearer end, and NaN as
+// the earliest, so the schedule holds still beyond either end.
+inline constexpr double kEarliestInstant = -12212553600.0;
+inline constexpr double kLatestInstant = 253402300799.0;
+
+double ClampInstant(double unixSeconds);
+
 // Local time minus UTC, in seconds, at a Unix time.
 using UtcOffsetFunction = std::function<long(double unixSeconds)>;
 
 struct ScheduleState {
-    double time = 0.0;         // Unix seconds
+    double time = 0.0;         // Unix seconds, within the instants covered
     double elevation = 0.0;    // degrees; NaN by the clock
     SchedulePeriod period = SchedulePeriod::kDay;
     double temperature = 0.0;  // kelvin
@@ -75,7 +84,8 @@ double ScheduleProgress(const ScheduleSettings& settings, const UtcOffsetFunctio
 
 // Schedule seconds after an instant until the temperature will have moved by
 // about stepKelvin (or the brightness by stepBrightness), judged from the
-// rate at that instant; +infinity while neither moves.
+// rate at that instant; +infinity while neither moves (by day, by night and
+// from the last instant covered on).
 double SecondsUntilStep(const ScheduleSettings& settings, const UtcOffsetFunction& utcOffset,
                         double unixSeconds, double stepKelvin, double stepBrightness);
 

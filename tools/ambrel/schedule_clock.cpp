@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "schedule.h"
+
 namespace ambrel_tool {
 namespace {
 
@@ -62,7 +64,7 @@ ScheduleClock MakeScheduleClock(bool hasStart, double startInstant, double speed
                                 double monotonicNow) {
     ScheduleClock clock;
     clock.followsWallClock = !hasStart && speed == 1.0;
-    clock.startInstant = hasStart ? startInstant : wallNow;
+    clock.startInstant = ClampInstant(hasStart ? startInstant : wallNow);
     clock.startMonotonic = monotonicNow;
     clock.speed = speed;
     return clock;
@@ -70,8 +72,10 @@ ScheduleClock MakeScheduleClock(bool hasStart, double startInstant, double speed
 
 double ScheduleTime(const ScheduleClock& clock, double wallNow, double monotonicNow) {
     // The real schedule follows the wall clock through suspend and clock changes.
-    if (clock.followsWallClock) return wallNow;
-    return clock.startInstant + (monotonicNow - clock.startMonotonic) * clock.speed;
+    if (clock.followsWallClock) return ClampInstant(wallNow);
+    // Past the last instant covered the clock holds there (and before the
+    // first, at the first): the schedule it drives stands still.
+    return ClampInstant(clock.startInstant + (monotonicNow - clock.startMonotonic) * clock.speed);
 }
 
 bool ParseInstant(const std::string& text, double* unixSeconds, std::string* why) {
@@ -130,12 +134,17 @@ bool ParseInstant(const std::string& text, double* unixSeconds, std::string* why
     if (at != text.size()) return Fail(why, "has more after its zone");
     const long long seconds = DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600LL + minute * 60LL +
                               second - offsetSeconds;
-    *unixSeconds = static_cast<double>(seconds) + fraction;
+    const double instant = static_cast<double>(seconds) + fraction;
+    // A zone can take the first or last day of the years past their end.
+    if (instant < kEarliestInstant || instant > kLatestInstant) {
+        return Fail(why, "lies outside 1583-01-01T00:00:00Z to 9999-12-31T23:59:59Z");
+    }
+    *unixSeconds = instant;
     return true;
 }
 
 std::string FormatInstant(double unixSeconds) {
-    const long long whole = static_cast<long long>(std::floor(unixSeconds + 0.5));
+    const long long whole = static_cast<long long>(std::floor(ClampInstant(unixSeconds) + 0.5));
     long long days = whole / kSecondsPerDay;
     long long rest = whole % kSecondsPerDay;
     if (rest < 0) {

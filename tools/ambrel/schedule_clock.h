@@ -20,15 +20,18 @@ struct ScheduleClock {
 ScheduleClock MakeScheduleClock(bool hasStart, double startInstant, double speed, double wallNow,
                                 double monotonicNow);
 
-// The schedule's instant, Unix seconds.
+// The schedule's instant, Unix seconds: always within the instants the
+// schedule covers (kEarliestInstant to kLatestInstant), held at the last one
+// once a fast clock runs past it.
 double ScheduleTime(const ScheduleClock& clock, double wallNow, double monotonicNow);
 
 // "2026-12-24T23:00:00Z", "2026-12-24T23:00+01:00", "2026-12-24T23:00:00.5-0530":
-// a date, a time to the minute or finer, and a zone (Z or an offset). False
-// with the reason when the text is none of these.
+// a date, a time to the minute or finer, and a zone (Z or an offset), within
+// the instants the schedule covers. False with the reason otherwise.
 bool ParseInstant(const std::string& text, double* unixSeconds, std::string* why);
 
-// "2026-12-24T23:00:00Z", to the second (rounded).
+// "2026-12-24T23:00:00Z", to the second (rounded); an instant outside those
+// covered is shown as the nearer end.
 std::string FormatInstant(double unixSeconds);
 
 }  // namespace ambrel_tool
