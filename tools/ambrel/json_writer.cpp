@@ -5,27 +5,39 @@
 #include <cmath>
 #include <cstdio>
 
+#include "utf8_text.h"
+
 namespace ambrel_tool {
 
 std::string JsonEscape(const std::string& text) {
     std::string out;
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += ch;
-                }
+    out.reserve(text.size());
+    char escape[8];
+    size_t at = 0;
+    while (at < text.size()) {
+        const Utf8Step step = NextUtf8(text, at);
+        if (!step.valid) {
+            // RFC 8259 text is UTF-8: an ill-formed subpart becomes one U+FFFD.
+            out += "\\ufffd";
+        } else if (step.codePoint == '"') {
+            out += "\\\"";
+        } else if (step.codePoint == '\\') {
+            out += "\\\\";
+        } else if (step.codePoint == '\n') {
+            out += "\\n";
+        } else if (step.codePoint == '\r') {
+            out += "\\r";
+        } else if (step.codePoint == '\t') {
+            out += "\\t";
+        } else if (ActsRatherThanShows(step.codePoint)) {
+            // Escaped even where JSON would allow them raw, so the document
+            // is as safe to show on a terminal as the text form.
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(step.codePoint));
+            out += escape;
+        } else {
+            out.append(text, at, step.length);
         }
+        at += step.length;
     }
     return out;
 }

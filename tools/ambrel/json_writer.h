@@ -9,7 +9,9 @@
 
 namespace ambrel_tool {
 
-// Commas and nesting are tracked here; the caller only opens, names and closes.
+// Commas and nesting are tracked here; the caller only opens, names and
+// closes. Every key and string goes through JsonEscape, so the document is
+// valid UTF-8 JSON whatever bytes it is given.
 class JsonWriter {
 public:
     void BeginObject(const char* key = nullptr);
@@ -39,6 +41,9 @@ private:
     std::vector<bool> first_;  // one entry per open object or array
 };
 
+// The inside of a JSON string for any bytes: always UTF-8 and RFC 8259 text.
+// Ill-formed UTF-8 is written as U+FFFD (one for each maximal ill-formed
+// subpart), control characters as \u00XX or their short escapes.
 std::string JsonEscape(const std::string& text);
 
 }  // namespace ambrel_tool

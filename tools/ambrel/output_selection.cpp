@@ -1,22 +1,26 @@
 #include "output_selection.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <stdexcept>
+
+#include "crtc_sharing.h"
+#include "terminal_text.h"
 
 namespace ambrel_tool {
 namespace {
 
 std::string LitNames(const Screen& screen) {
     std::string names;
-    for (const ScreenOutput& o : screen.outputs) names += (names.empty() ? "" : ", ") + o.name;
+    for (const ScreenOutput& o : screen.outputs) names += (names.empty() ? "" : ", ") + TerminalText(o.name);
     return names.empty() ? "none" : names;
 }
 
 void CheckNamed(const Screen& screen, const std::string& name, const char* option) {
     if (FindOutput(screen, name) >= 0) return;
-    throw std::runtime_error(std::string(option) + " names no lit output '" + name + "' on X display " +
-                             screen.display + " (lit: " + LitNames(screen) + ")");
+    throw std::runtime_error(std::string(option) + " names no lit output '" + TerminalText(name) +
+                             "' on X display " + screen.display + " (lit: " + LitNames(screen) + ")");
 }
 
 }  // namespace
@@ -48,8 +52,75 @@ std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line) {
     return profiles;
 }
 
+bool SameCharacterisation(const OutputCharacterisation& a, const OutputCharacterisation& b) {
+    const auto same = [](const XYZ& p, const XYZ& q) { return p.X == q.X && p.Y == q.Y && p.Z == q.Z; };
+    return same(a.red, b.red) && same(a.green, b.green) && same(a.blue, b.blue) && same(a.white, b.white) &&
+           std::memcmp(&a.calibration, &b.calibration, sizeof a.calibration) == 0;
+}
+
+namespace {
+
+// Every lit output characterised, each with the one-per-CRTC choice's view
+// of it; entries the CRTCs chosen (all outputs when eachOutput).
+std::vector<ChosenOutput> Choose(const Screen& screen, const std::vector<std::string>& named,
+                                 const std::vector<ProfileOption>& profiles, bool eachOutput) {
+    const std::set<std::string> wanted(named.begin(), named.end());
+    std::vector<OutputCharacterisation> characterised;
+    std::vector<CrtcSharer> sharers;
+    for (size_t i = 0; i < screen.outputs.size(); ++i) {
+        characterised.push_back(CharacteriseOutput(screen, i, profiles));
+        CrtcSharer s;
+        s.crtc = screen.outputs[i].crtc;
+        s.primary = screen.outputs[i].primary;
+        s.chosen = wanted.empty() || wanted.count(screen.outputs[i].name) != 0;
+        s.characterisation = static_cast<int>(i);
+        for (size_t j = 0; j < i; ++j) {
+            if (SameCharacterisation(characterised[j], characterised[i])) {
+                s.characterisation = static_cast<int>(j);
+                break;
+            }
+        }
+        sharers.push_back(s);
+    }
+    const std::vector<CrtcEntry> entries = OneEntryPerCrtc(sharers);
+    const auto make = [&](size_t index, const CrtcEntry& entry) {
+        ChosenOutput chosen;
+        chosen.index = index;
+        chosen.output = screen.outputs[index];
+        chosen.characterisation = characterised[index];
+        chosen.crtcCharacterisedBy = screen.outputs[entry.output].name;
+        chosen.characterisationsDiffer = entry.characterisationsDiffer;
+        for (size_t j = 0; j < screen.outputs.size(); ++j) {
+            if (j != index && screen.outputs[j].crtc == chosen.output.crtc) {
+                chosen.sharesCrtcWith.push_back(screen.outputs[j].name);
+            }
+        }
+        return chosen;
+    };
+    std::vector<ChosenOutput> out;
+    if (!eachOutput) {
+        for (const CrtcEntry& e : entries) out.push_back(make(e.output, e));
+        return out;
+    }
+    for (size_t i = 0; i < screen.outputs.size(); ++i) {
+        if (!sharers[i].chosen) continue;
+        for (const CrtcEntry& e : entries) {
+            if (screen.outputs[e.output].crtc == screen.outputs[i].crtc) out.push_back(make(i, e));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<ChosenOutput> ChooseOnePerCrtc(const Screen& screen, const std::vector<std::string>& chosen,
+                                           const std::vector<ProfileOption>& profiles) {
+    return Choose(screen, chosen, profiles, false);
+}
+
 OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& line,
-                              const std::vector<ProfileOption>& profiles, bool needOutputs) {
+                              const std::vector<ProfileOption>& profiles, bool needOutputs,
+                              SelectionEntries entries) {
     std::string why;
     if (!connection.Open(&why)) throw std::runtime_error(why);
     Screen screen;
@@ -63,12 +134,21 @@ OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& l
     OutputSelection selection;
     selection.display = screen.display;
     selection.rootProfile = screen.rootProfile;
-    const std::set<std::string> wanted(named.begin(), named.end());
-    for (size_t i = 0; i < screen.outputs.size(); ++i) {
-        if (!wanted.empty() && wanted.count(screen.outputs[i].name) == 0) continue;
-        selection.outputs.push_back({screen.outputs[i], CharacteriseOutput(screen, i, profiles)});
-    }
+    selection.outputs = Choose(screen, named, profiles, entries == SelectionEntries::kEachOutput);
     return selection;
+}
+
+std::string SharingText(const ChosenOutput& chosen) {
+    if (chosen.sharesCrtcWith.empty()) return std::string();
+    std::string names;
+    for (size_t i = 0; i < chosen.sharesCrtcWith.size(); ++i) {
+        if (i > 0) names += i + 1 == chosen.sharesCrtcWith.size() ? " and " : ", ";
+        names += chosen.sharesCrtcWith[i];
+    }
+    const std::string text = "its CRTC " + std::to_string(chosen.output.crtc) + " also drives " + names;
+    if (!chosen.characterisationsDiffer) return text + ", characterised alike: one ramp for all";
+    return text + ", characterised otherwise: the CRTC takes " + chosen.crtcCharacterisedBy +
+           "'s characterisation";
 }
 
 void WriteOutputFieldsJson(JsonWriter& json, const ChosenOutput& chosen) {
@@ -78,6 +158,8 @@ void WriteOutputFieldsJson(JsonWriter& json, const ChosenOutput& chosen) {
     json.Integer("crtc", static_cast<int64_t>(o.crtc));
     json.Integer("gammaSize", o.gammaSize);
     json.Bool("primary", o.primary);
+    json.StringList("sharesCrtcWith", chosen.sharesCrtcWith);
+    json.String("crtcCharacterisedBy", chosen.crtcCharacterisedBy);
     json.BeginObject("profile");
     json.String("source", ProfileSourceName(c.source));
     if (c.path.empty()) {

@@ -23,9 +23,20 @@ inline constexpr OptionSpec kProfileOption = {"--profile", true, true};
 std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line);
 
 struct ChosenOutput {
+    size_t index = 0;  // its place among the screen's outputs
     ScreenOutput output;
     OutputCharacterisation characterisation;
+    // The other outputs its CRTC drives (clones), in RandR order; the CRTC
+    // takes the characterisation of crtcCharacterisedBy (the primary, else
+    // the first chosen), and characterisationsDiffer says one of them is
+    // characterised otherwise.
+    std::vector<std::string> sharesCrtcWith;
+    std::string crtcCharacterisedBy;
+    bool characterisationsDiffer = false;
 };
+
+// outputs lists every output; set and reset write each CRTC once.
+enum class SelectionEntries { kEachOutput, kEachCrtc };
 
 struct OutputSelection {
     std::string display;
@@ -34,15 +45,31 @@ struct OutputSelection {
 };
 
 // Opens the display and reads the screen, then characterises the outputs
-// --output names (every lit one without it). Throws std::runtime_error, with
+// --output names (every lit one without it), one entry for each, or for
+// each CRTC (OneEntryPerCrtc chooses). Throws std::runtime_error, with
 // one line that names what failed, for no display or one that does not
 // answer, an --output or --profile NAME that is no lit output, or (when
 // needOutputs) a screen without lit outputs. Nothing is written.
 OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& line,
-                              const std::vector<ProfileOption>& profiles, bool needOutputs);
+                              const std::vector<ProfileOption>& profiles, bool needOutputs,
+                              SelectionEntries entries);
 
-// "name", "crtc", "gammaSize", "primary", "profile" {"source", "path",
-// "refused"}, "white" {"x", "y", "cct"} of one output.
+// The outputs of the screen (those chosen when chosen is not empty), one
+// entry for each CRTC, characterised, its sharing filled in.
+std::vector<ChosenOutput> ChooseOnePerCrtc(const Screen& screen, const std::vector<std::string>& chosen,
+                                           const std::vector<ProfileOption>& profiles);
+
+// One line about a CRTC the output shares, empty when it drives no other:
+// "its CRTC also drives DUMMY1, characterised otherwise: DUMMY0's
+// characterisation is used for both".
+std::string SharingText(const ChosenOutput& chosen);
+
+// The same primaries, white and calibration: one ramp fits both.
+bool SameCharacterisation(const OutputCharacterisation& a, const OutputCharacterisation& b);
+
+// "name", "crtc", "gammaSize", "primary", "sharesCrtcWith",
+// "crtcCharacterisedBy", "profile" {"source", "path", "refused"}, "white"
+// {"x", "y", "cct"} of one output.
 void WriteOutputFieldsJson(JsonWriter& json, const ChosenOutput& chosen);
 
 // "DUMMY0 (CRTC 63, gamma size 1024, primary)".

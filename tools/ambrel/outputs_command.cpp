@@ -8,6 +8,7 @@
 #include "json_writer.h"
 #include "output_selection.h"
 #include "route_choice.h"
+#include "terminal_text.h"
 
 namespace ambrel_tool {
 namespace {
@@ -48,7 +49,7 @@ int RunOutputs(int argc, char** argv, int first) {
     LimitPositionals(line, 0);
     const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
     ScreenConnection connection;
-    OutputSelection selection = SelectOutputs(connection, line, profiles, false);
+    OutputSelection selection = SelectOutputs(connection, line, profiles, false, SelectionEntries::kEachOutput);
     RoutePlanner planner(ViaChoice::kAuto);
     const std::vector<RoutePlan> plans = PlanRoutes(planner, &selection);
 
@@ -70,18 +71,20 @@ int RunOutputs(int argc, char** argv, int first) {
         std::fputs(out.Text().c_str(), stdout);
         return kExitSuccess;
     }
-    std::printf("X display %s: %zu lit output%s\n", selection.display.c_str(), selection.outputs.size(),
-                selection.outputs.size() == 1 ? "" : "s");
+    PrintLine(stdout, Formatted("X display %s: %zu lit output%s", selection.display.c_str(),
+                                selection.outputs.size(), selection.outputs.size() == 1 ? "" : "s"));
     for (size_t i = 0; i < selection.outputs.size(); ++i) {
         const ChosenOutput& chosen = selection.outputs[i];
         const OutputCharacterisation& c = chosen.characterisation;
-        std::printf("%s\n", OutputHeading(chosen.output).c_str());
-        std::printf("  route: %s\n", OutputRouteName(plans[i].route));
-        std::printf("  profile: %s\n", ProfileText(c).c_str());
+        PrintLine(stdout, OutputHeading(chosen.output));
+        PrintLine(stdout, std::string("  route: ") + OutputRouteName(plans[i].route));
+        PrintLine(stdout, "  profile: " + ProfileText(c));
         const std::string refusal = RefusalText(c);
-        if (!refusal.empty()) std::printf("  note: %s\n", refusal.c_str());
-        std::printf("  white: x %.6f y %.6f, %d K%s\n", c.whiteXy.x, c.whiteXy.y, c.whiteKelvin,
-                    c.whiteKelvinHeld ? " (held at the end of the estimate's 2222..13000 K)" : "");
+        if (!refusal.empty()) PrintLine(stdout, "  note: " + refusal);
+        const std::string sharing = SharingText(chosen);
+        if (!sharing.empty()) PrintLine(stdout, "  note: " + sharing);
+        PrintLine(stdout, Formatted("  white: x %.6f y %.6f, %d K%s", c.whiteXy.x, c.whiteXy.y, c.whiteKelvin,
+                                    c.whiteKelvinHeld ? " (held at the end of the estimate's 2222..13000 K)" : ""));
     }
     return kExitSuccess;
 }

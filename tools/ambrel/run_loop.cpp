@@ -28,6 +28,7 @@
 #include "schedule_clock.h"
 #include "screen_connection.h"
 #include "screen_outputs.h"
+#include "terminal_text.h"
 
 namespace ambrel_tool {
 namespace {
@@ -51,8 +52,10 @@ double Now(clockid_t clock) {
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
+// Every line the loop says goes through here: output names are the X
+// server's to choose, so what would act on the terminal is escaped.
 void Say(const std::string& line) {
-    std::fprintf(stderr, "ambrel run: %s\n", line.c_str());
+    PrintLine(stderr, "ambrel run: " + line);
     std::fflush(stderr);
 }
 
@@ -71,16 +74,24 @@ struct Fade {
     double start = 0.0;  // monotonic seconds
 };
 
+// One kept CRTC, under the output whose characterisation it takes (the
+// primary among the outputs it drives, else the first): a CRTC holds one
+// ramp, however many outputs show it.
 struct KeptOutput {
     ScreenOutput output;
     OutputCharacterisation characterisation;
     std::vector<uint8_t> profileSeen;  // the property bytes it was characterised from
+    std::string sharing;               // the sharing line last said; empty when it drives one output
     CrtcGammaPlanes saved;             // what its CRTC held when it was first seen
-    CrtcGammaPlanes written;           // what it holds from us; empty before the first write
+    // Why saved could not be read (refused, gone, a reply of another size);
+    // empty when it was. Such a CRTC is not put back at stop.
+    std::string unsaved;
+    CrtcGammaPlanes written;  // what it holds from us; empty before the first write
     Look shown;
     bool shownComputed = false;  // written holds the ramp of shown, as computed from this characterisation
     Fade fade;
     bool reportedFailure = false;
+    bool reportedUnreadable = false;  // a read-back that could not be compared, said once
 };
 
 bool SamePlanes(const CrtcGammaPlanes& a, const CrtcGammaPlanes& b) {
@@ -112,10 +123,11 @@ private:
     bool Step(KeptOutput& o, double monotonic, double* wake);
     bool Apply(KeptOutput& o, const Look& look, bool force);
     bool ReadBack();
-    bool Restore();
+    bool ReadSaved(KeptOutput& o, std::string* why);
+    bool Restore(std::vector<std::string>* unrestored);
+    int Stop();
     void OnSignal(int signal, double monotonic);
     void Reload(double monotonic);
-    bool Chosen(const std::string& name) const;
 
     const RunLoopSettings& settings_;
     RunOptions options_;
@@ -123,7 +135,7 @@ private:
     ScreenConnection screen_;
     RunLock lock_;
     std::vector<KeptOutput> kept_;
-    std::set<std::string> reportedNoGamma_;
+    std::set<uint64_t> reportedNoGamma_;
     std::set<std::string> reportedDark_;
     ScheduleClock clock_;
     ScheduleState now_;
@@ -136,11 +148,6 @@ private:
     bool periodKnown_ = false;
     SchedulePeriod period_ = SchedulePeriod::kDay;
 };
-
-bool RunLoop::Chosen(const std::string& name) const {
-    return options_.outputs.empty() ||
-           std::find(options_.outputs.begin(), options_.outputs.end(), name) != options_.outputs.end();
-}
 
 bool RunLoop::ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why) {
     profiles->clear();
@@ -234,10 +241,22 @@ bool RunLoop::ReadBack() {
     for (KeptOutput& o : kept_) {
         if (o.output.gammaSize <= 0 || o.written.size() == 0) continue;
         CrtcGammaPlanes held;
-        if (!ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(o.output.crtc), &held)) {
-            if (screen_.session().lost()) return false;
+        const bool read =
+            ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(o.output.crtc), &held);
+        if (!read && screen_.session().lost()) return false;
+        // Nothing to compare with is no sign of another program: said once, not put back.
+        if (!read || held.size() != o.output.gammaSize) {
+            if (!o.reportedUnreadable) {
+                Say("the ramp of " + o.output.name + " cannot be read back (" +
+                    (read ? "the X server answered " + std::to_string(held.size()) + " entries for gamma size " +
+                                std::to_string(o.output.gammaSize)
+                          : std::string("the X server refused")) +
+                    "): another program's change to it goes unseen");
+            }
+            o.reportedUnreadable = true;
             continue;
         }
+        o.reportedUnreadable = false;
         if (SamePlanes(held, o.written)) continue;
         Say("the ramp of " + o.output.name + " was changed by another program: put back");
         if (!Apply(o, o.shown, true)) return false;
@@ -245,15 +264,57 @@ bool RunLoop::ReadBack() {
     return true;
 }
 
-bool RunLoop::Restore() {
+// What each CRTC held at start, back on it. A CRTC whose ramp could not be
+// read then is named in unrestored and gets its calibration instead, the
+// nearest we know to what it showed.
+bool RunLoop::Restore(std::vector<std::string>* unrestored) {
     bool ok = true;
     for (KeptOutput& o : kept_) {
-        if (o.output.gammaSize <= 0 || o.saved.size() != o.output.gammaSize) continue;
-        if (!ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), static_cast<uint32_t>(o.output.crtc), o.saved)) {
-            ok = false;
+        if (o.output.gammaSize <= 0) continue;
+        const uint32_t crtc = static_cast<uint32_t>(o.output.crtc);
+        if (!o.unsaved.empty()) {
+            unrestored->push_back(o.output.name);
+            ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc,
+                                                  Fitted(o.characterisation.calibration, o.output.gammaSize));
+            continue;
         }
+        if (!ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc, o.saved)) ok = false;
     }
     return ok;
+}
+
+int RunLoop::Stop() {
+    std::vector<std::string> unrestored;
+    if (!Restore(&unrestored)) throw std::runtime_error("the ramps held at start could not all be put back");
+    if (unrestored.empty()) return kExitSuccess;
+    for (const std::string& name : unrestored) {
+        Say(name + ": not restored, as what its CRTC held at start could not be read; its calibration is on it");
+    }
+    return kExitFailed;
+}
+
+// What the CRTC holds before our first ramp, for the stop. False only when
+// the connection is gone; a CRTC that cannot be read is said and marked.
+bool RunLoop::ReadSaved(KeptOutput& o, std::string* why) {
+    const bool read =
+        ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(o.output.crtc), &o.saved);
+    if (!read && screen_.session().lost()) {
+        *why = "X display " + screen_.session().name() + " went away: " +
+               ambrel_platform::ConnectionLossReason(screen_.session());
+        return false;
+    }
+    if (!read) {
+        o.unsaved = "the X server refused to read it";
+    } else if (o.saved.size() != o.output.gammaSize) {
+        o.unsaved = "the X server answered " + std::to_string(o.saved.size()) + " entries for gamma size " +
+                    std::to_string(o.output.gammaSize);
+    }
+    if (!o.unsaved.empty()) {
+        o.saved = CrtcGammaPlanes();
+        Say(o.output.name + ": what its CRTC held could not be read (" + o.unsaved +
+            "); it will not be restored at stop");
+    }
+    return true;
 }
 
 // Reads the screen and brings the kept outputs in line with it: a new
@@ -271,63 +332,72 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
         return false;
     }
     const double monotonic = Now(CLOCK_MONOTONIC);
+    const int root = RootProfileOutput(screen);
     std::vector<KeptOutput> next;
-    for (size_t i = 0; i < screen.outputs.size(); ++i) {
-        const ScreenOutput& out = screen.outputs[i];
-        if (!Chosen(out.name)) continue;
+    for (const ChosenOutput& chosen : ChooseOnePerCrtc(screen, options_.outputs, profiles_)) {
+        const ScreenOutput& out = chosen.output;
         reportedDark_.erase(out.name);
-        const int root = RootProfileOutput(screen);
         std::vector<uint8_t> profileSeen = out.iccProfile;
-        if (static_cast<int>(i) == root) {
+        if (static_cast<int>(chosen.index) == root) {
             profileSeen.insert(profileSeen.end(), screen.rootProfile.begin(), screen.rootProfile.end());
         }
+        const std::string sharing = SharingText(chosen);
+        // A CRTC is known by its id: what it held at start stays with it,
+        // whichever of its outputs it is characterised by now.
         auto known = std::find_if(kept_.begin(), kept_.end(), [&out](const KeptOutput& k) {
-            return k.output.name == out.name && k.output.crtc == out.crtc && k.output.gammaSize == out.gammaSize;
+            return k.output.crtc == out.crtc && k.output.gammaSize == out.gammaSize;
         });
         if (known != kept_.end()) {
             KeptOutput o = *known;
-            if (o.profileSeen != profileSeen) {
-                o.characterisation = CharacteriseOutput(screen, i, profiles_);
+            if (o.profileSeen != profileSeen || o.output.name != out.name) {
+                o.characterisation = chosen.characterisation;
                 o.profileSeen = profileSeen;
                 o.shownComputed = false;
                 Say(out.name + ": " + ProfileText(o.characterisation));
             }
+            if (sharing != o.sharing && !sharing.empty()) Say(out.name + ": " + sharing);
+            o.sharing = sharing;
             o.output = out;
             next.push_back(o);
             continue;
         }
         KeptOutput o;
         o.output = out;
-        o.characterisation = CharacteriseOutput(screen, i, profiles_);
+        o.characterisation = chosen.characterisation;
         o.profileSeen = profileSeen;
+        o.sharing = sharing;
         o.shown = {static_cast<double>(o.characterisation.whiteKelvin), 1.0, true};
-        if (out.gammaSize <= 0) {
-            if (reportedNoGamma_.insert(out.name).second) {
-                Say(out.name + " takes no gamma ramp (gamma size 0): skipped");
-            }
-        } else if (!ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(out.crtc), &o.saved)) {
-            if (screen_.session().lost()) {
-                *why = "X display " + screen.display + " went away: " +
-                       ambrel_platform::ConnectionLossReason(screen_.session());
-                return false;
-            }
-        }
         Say(std::string(first ? "" : "lit: ") + OutputHeading(out) + ", " + ProfileText(o.characterisation));
+        if (!sharing.empty()) Say(out.name + ": " + sharing);
         const std::string refusal = RefusalText(o.characterisation);
         if (!refusal.empty()) Say(out.name + ": " + refusal);
+        if (out.gammaSize <= 0) {
+            if (reportedNoGamma_.insert(out.crtc).second) {
+                Say(out.name + " takes no gamma ramp (gamma size 0): skipped");
+            }
+        } else if (!ReadSaved(o, why)) {
+            return false;
+        }
         StartFade(o, monotonic);
         next.push_back(o);
     }
     for (const KeptOutput& o : kept_) {
         const bool still = std::any_of(next.begin(), next.end(),
-                                       [&o](const KeptOutput& k) { return k.output.name == o.output.name; });
+                                       [&o](const KeptOutput& k) { return k.output.crtc == o.output.crtc; });
         if (still) continue;
-        const int lit = FindOutput(screen, o.output.name);
-        if (lit >= 0 && screen.outputs[size_t(lit)].crtc == o.output.crtc && o.output.gammaSize > 0 &&
-            o.saved.size() == o.output.gammaSize) {
+        const bool lit = std::any_of(screen.outputs.begin(), screen.outputs.end(),
+                                     [&o](const ScreenOutput& s) { return s.crtc == o.output.crtc; });
+        if (lit && o.output.gammaSize > 0) {
             // No longer chosen (the configuration changed): it gets back what it held.
-            ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), static_cast<uint32_t>(o.output.crtc), o.saved);
-            Say(o.output.name + " is no longer kept: what it held is back");
+            const uint32_t crtc = static_cast<uint32_t>(o.output.crtc);
+            if (o.unsaved.empty()) {
+                ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc, o.saved);
+                Say(o.output.name + " is no longer kept: what it held is back");
+            } else {
+                ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc,
+                                                      Fitted(o.characterisation.calibration, o.output.gammaSize));
+                Say(o.output.name + " is no longer kept: what it held could not be read, its calibration is on it");
+            }
         } else {
             Say(o.output.name + " went dark or away: forgotten");
         }
@@ -419,8 +489,9 @@ bool RunLoop::Start(std::string* why) {
                                         [&name](const ambrel_platform::RandrOutput& o) { return o.name == name; });
         if (exists) continue;
         std::string names;
-        for (const ambrel_platform::RandrOutput& o : all) names += (names.empty() ? "" : ", ") + o.name;
-        *why = "--output names no output '" + name + "' on X display " + screen_.session().name() + " (outputs: " +
+        for (const ambrel_platform::RandrOutput& o : all) names += (names.empty() ? "" : ", ") + TerminalText(o.name);
+        *why = "--output names no output '" + TerminalText(name) + "' on X display " + screen_.session().name() +
+               " (outputs: " +
                (names.empty() ? "none" : names) + ")";
         return false;
     }
@@ -489,10 +560,7 @@ int RunLoop::Run() {
             lastReadBack_ = monotonic;
             wake = std::min(wake, lastReadBack_ + kReadBackSeconds);
         }
-        if (stopSignals_ > 0 && !fading) {
-            if (!Restore()) throw std::runtime_error("the ramps held at start could not all be put back");
-            return kExitSuccess;
-        }
+        if (stopSignals_ > 0 && !fading) return Stop();
         if (!calibrationMode_ && stopSignals_ == 0) {
             double step = SecondsUntilStep(options_.schedule, settings_.utcOffset, instant, kScheduleStepKelvin,
                                            kScheduleStepBrightness);
@@ -533,8 +601,7 @@ int RunLoop::Run() {
                 const double at = Now(CLOCK_MONOTONIC);
                 if (stopSignals_ >= 1 && (info.ssi_signo == SIGINT || info.ssi_signo == SIGTERM)) {
                     // A second stop: no fade.
-                    if (!Restore()) throw std::runtime_error("the ramps held at start could not all be put back");
-                    return kExitSuccess;
+                    return Stop();
                 }
                 OnSignal(static_cast<int>(info.ssi_signo), at);
             }

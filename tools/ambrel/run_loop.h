@@ -19,7 +19,8 @@ struct RunLoopSettings {
     std::function<bool(RunOptions*, std::string*)> reload;
 };
 
-// Runs until SIGINT or SIGTERM (exit code 0) or a failure (1, one line said).
+// Runs until SIGINT or SIGTERM (exit code 0; 1 when a CRTC could not be put
+// back as it was, each such output named) or a failure (1, one line said).
 int RunScheduleLoop(const RunLoopSettings& settings);
 
 }  // namespace ambrel_tool

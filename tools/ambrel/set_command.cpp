@@ -14,6 +14,7 @@
 #include "output_selection.h"
 #include "route_choice.h"
 #include "temperature_arguments.h"
+#include "terminal_text.h"
 
 namespace ambrel_tool {
 namespace {
@@ -123,16 +124,18 @@ void WriteWrittenJson(JsonWriter& out, const Written& w) {
 
 // The text form of an output's notes and what became of its write.
 void PrintOutputOutcome(const std::vector<std::string>& notes, const Written& w) {
-    for (const std::string& note : notes) std::printf("  note: %s\n", note.c_str());
-    std::printf("  route: %s\n", OutputRouteName(w.route));
-    if (!w.note.empty()) std::printf("  note: %s\n", w.note.c_str());
-    std::printf("  %s\n", w.ok ? "written" : ("not written: " + w.why).c_str());
+    for (const std::string& note : notes) PrintLine(stdout, "  note: " + note);
+    PrintLine(stdout, std::string("  route: ") + OutputRouteName(w.route));
+    if (!w.note.empty()) PrintLine(stdout, "  note: " + w.note);
+    PrintLine(stdout, w.ok ? "  written" : "  not written: " + w.why);
 }
 
 std::vector<std::string> Notes(const ChosenOutput& chosen, const OutputRamp* ramp) {
     std::vector<std::string> notes;
     const std::string refusal = RefusalText(chosen.characterisation);
     if (!refusal.empty()) notes.push_back(refusal);
+    const std::string sharing = SharingText(chosen);
+    if (!sharing.empty()) notes.push_back(sharing);
     if (ramp != nullptr) {
         if (ramp->panelWhite) {
             notes.push_back("no white from " + std::to_string(ramp->requestedKelvin) +
@@ -171,7 +174,7 @@ int RunSet(int argc, char** argv, int first) {
 
     ScreenConnection connection;
     RoutePlanner planner(ParseVia(line));
-    OutputSelection selection = SelectOutputs(connection, line, profiles, true);
+    OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
     const std::vector<RoutePlan> plans = PlanRoutes(planner, &selection);
     std::vector<OutputRamp> computed;
     std::vector<ColorRamp> ramps;
@@ -215,19 +218,20 @@ int RunSet(int argc, char** argv, int first) {
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {
-        std::printf("X display %s: %d K, brightness %g\n", selection.display.c_str(), kelvin, brightness);
+        PrintLine(stdout, Formatted("X display %s: %d K, brightness %g", selection.display.c_str(), kelvin,
+                                    brightness));
         for (size_t i = 0; i < selection.outputs.size(); ++i) {
             const OutputRamp& r = computed[i];
-            std::printf("%s\n", OutputHeading(selection.outputs[i].output).c_str());
-            std::printf("  profile: %s\n", ProfileText(selection.outputs[i].characterisation).c_str());
-            std::printf("  target: %d K, x %.6f y %.6f\n", r.kelvin, r.target.x, r.target.y);
-            std::printf("  gains (red, green, blue): %.6f  %.6f  %.6f\n", r.gains.red, r.gains.green,
-                        r.gains.blue);
+            PrintLine(stdout, OutputHeading(selection.outputs[i].output));
+            PrintLine(stdout, "  profile: " + ProfileText(selection.outputs[i].characterisation));
+            PrintLine(stdout, Formatted("  target: %d K, x %.6f y %.6f", r.kelvin, r.target.x, r.target.y));
+            PrintLine(stdout, Formatted("  gains (red, green, blue): %.6f  %.6f  %.6f", r.gains.red, r.gains.green,
+                                        r.gains.blue));
             PrintOutputOutcome(Notes(selection.outputs[i], &r), written[i]);
         }
     }
     if (!failure.empty()) {
-        ReportError("set", failure);
+        ReportError("set", TerminalText(failure));
         return kExitFailed;
     }
     return kExitSuccess;
@@ -246,7 +250,7 @@ int RunReset(int argc, char** argv, int first) {
 
     ScreenConnection connection;
     RoutePlanner planner(ParseVia(line));
-    OutputSelection selection = SelectOutputs(connection, line, profiles, true);
+    OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
     const std::vector<RoutePlan> plans = PlanRoutes(planner, &selection);
     std::vector<ColorRamp> ramps;
     for (const ChosenOutput& chosen : selection.outputs) ramps.push_back(chosen.characterisation.calibration);
@@ -273,17 +277,16 @@ int RunReset(int argc, char** argv, int first) {
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {
-        std::printf("X display %s: each output's own calibration\n", selection.display.c_str());
+        PrintLine(stdout, "X display " + selection.display + ": each output's own calibration");
         for (size_t i = 0; i < selection.outputs.size(); ++i) {
             const OutputCharacterisation& c = selection.outputs[i].characterisation;
-            std::printf("%s\n", OutputHeading(selection.outputs[i].output).c_str());
-            std::printf("  calibration: %s\n",
-                        c.hasVcgt ? ("the 'vcgt' of " + c.origin).c_str() : "the identity ramp");
+            PrintLine(stdout, OutputHeading(selection.outputs[i].output));
+            PrintLine(stdout, "  calibration: " + (c.hasVcgt ? "the 'vcgt' of " + c.origin : "the identity ramp"));
             PrintOutputOutcome(Notes(selection.outputs[i], nullptr), written[i]);
         }
     }
     if (!failure.empty()) {
-        ReportError("reset", failure);
+        ReportError("reset", TerminalText(failure));
         return kExitFailed;
     }
     return kExitSuccess;
