@@ -59,6 +59,7 @@ TEST_F(OutputLockTest, ASecondTakerWaitsItsBoundAndNamesTheHolder) {
     OutputLock second;
     const auto started = Clock::now();
     EXPECT_FALSE(second.Take("DUMMY0", milliseconds(300), &why));
+    EXPECT_TRUE(second.busy());
     EXPECT_GE(Clock::now() - started, milliseconds(300));
     EXPECT_NE(why.find("DUMMY0"), std::string::npos) << why;
     EXPECT_NE(why.find("process " + std::to_string(::getpid())), std::string::npos) << why;
@@ -78,6 +79,7 @@ TEST_F(OutputLockTest, ALinkInTheLockFilesPlaceIsRefused) {
     OutputLock lock;
     std::string why;
     EXPECT_FALSE(lock.Take("DUMMY0", milliseconds(0), &why));
+    EXPECT_FALSE(lock.busy());
     EXPECT_NE(why.find(LockFile()), std::string::npos) << why;
     EXPECT_NE(::access(folder_.At("elsewhere").c_str(), F_OK), 0) << "nothing is made through the link";
 }

@@ -54,6 +54,7 @@ std::string Duration(std::chrono::milliseconds wait) {
 
 bool OutputLock::Take(const std::string& output, std::chrono::milliseconds wait, std::string* why) {
     Release();
+    busy_ = false;
     const std::string path = ColordLockPath(output);
     if (path.empty()) {
         *why = "no folder for the tool's state (neither XDG_STATE_HOME nor HOME is set)";
@@ -78,6 +79,7 @@ bool OutputLock::Take(const std::string& output, std::chrono::milliseconds wait,
         if (error == EINTR) continue;
         if (error != EWOULDBLOCK || Clock::now() >= deadline) {
             ::close(fd);
+            busy_ = error == EWOULDBLOCK;
             *why = error != EWOULDBLOCK
                        ? "the lock file " + path + " cannot be locked: " + std::strerror(error)
                        : output + " is being changed through colord by " + Holder(path) +

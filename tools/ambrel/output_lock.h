@@ -21,9 +21,13 @@ public:
     // the output and, where the lock file says, the process that holds it.
     bool Take(const std::string& output, std::chrono::milliseconds wait, std::string* why);
     void Release();
+    // Whether the last Take failed because another process held the lock
+    // all the while (rather than for want of the file).
+    bool busy() const { return busy_; }
 
 private:
     int fd_ = -1;
+    bool busy_ = false;
 };
 
 }  // namespace ambrel_tool

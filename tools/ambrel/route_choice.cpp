@@ -201,8 +201,13 @@ bool WriteThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConne
     std::string colordWhy;
     OutputLock lock;
     if (!lock.Take(chosen.output.name, kOutputLockWait, &colordWhy)) {
-        *why = "route colord: " + colordWhy;
-        return false;
+        // Another command that holds the output on is not overwritten
+        // through RandR; a lock file that cannot be had is a colord failure.
+        if (lock.busy()) {
+            *why = "route colord: " + colordWhy;
+            return false;
+        }
+        return FallBack(planner, screen, chosen.output, ramp, colordWhy, note, why);
     }
     switch (planner.colord().Apply(request, RandrReadBack(screen, chosen.output), &colordWhy)) {
         case ColordRoute::Applied::kWritten: return true;
@@ -230,11 +235,13 @@ bool ResetThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConne
     bool changed = false;
     std::string colordWhy;
     OutputLock lock;
-    if (!lock.Take(chosen.output.name, kOutputLockWait, &colordWhy)) {
+    const bool locked = lock.Take(chosen.output.name, kOutputLockWait, &colordWhy);
+    if (!locked && lock.busy()) {
         *why = "route colord: " + colordWhy;
         return false;
     }
-    if (!planner.colord().Undo(chosen.output.name, calibration, RandrWrite(screen, chosen.output),
+    if (!locked ||
+        !planner.colord().Undo(chosen.output.name, calibration, RandrWrite(screen, chosen.output),
                                RandrReadBack(screen, chosen.output), &changed, note, &colordWhy)) {
         // The calibration through RandR lasts only until the next login
         // while colord's default is still ours: that is no reset.
