@@ -290,14 +290,21 @@ bool ScriptedXServer::Setup(Client* client) {
         return false;
     }
 
-    const std::string vendor = "Ambrel scripted server";
+    // Of whole 4-byte units: a vendor_len one beyond it moves every screen.
+    const std::string vendor = "Ambrel's scripted server";
+    uint32_t vendorClaim = 0;
     Bytes r(8 + 32);
     r.Put8(0, 1);
     r.Put16(2, 11);
     r.Put32(8, 1);              // release
     r.Put32(12, 0x00400000);    // resource id base
     r.Put32(16, 0x001FFFFF);    // resource id mask
-    r.Put16(24, uint32_t(vendor.size()));
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        vendorClaim = Claim(vendor.size(), screen_.overclaim == Overclaim::kSetupVendor,
+                            screen_.overclaimBy);
+    }
+    r.Put16(24, vendorClaim);
     r.Put16(26, 0xFFFF);        // maximum request length: no BIG-REQUESTS needed
     r.Put8(28, 1);              // screens
     r.Put8(29, 1);              // pixmap formats

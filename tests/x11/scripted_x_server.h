@@ -39,6 +39,7 @@ struct ScriptedOutput {
 // bytes it carries (its length field stays what the true counts need).
 enum class Overclaim {
     kNone,
+    kSetupVendor,       // the connection setup's vendor_len
     kGammaSize,         // GetCrtcGamma's size
     kResourcesCrtcs,    // GetScreenResources(Current)'s num_crtcs
     kResourcesOutputs,  // ... num_outputs

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/reply_bounds.h"
 #include "platform/posix/x11/reply_wait.h"
 #include "platform/posix/x11/gamma_resample.h"
 
@@ -34,7 +35,8 @@ int CrtcGammaSize(XSession& session, uint32_t crtc) {
     auto* reply = static_cast<xcb_randr_get_crtc_gamma_size_reply_t*>(
         AwaitReply(session, x.getCrtcGammaSize(c, crtc).sequence, &error));
     std::free(error);
-    const int size = reply != nullptr ? reply->size : 0;
+    if (reply != nullptr && !FixedReplyHolds(reply, sizeof *reply)) session.MarkMalformed();
+    const int size = reply != nullptr && !session.lost() ? reply->size : 0;
     std::free(reply);
     return trap.Failed() ? 0 : size;
 }
@@ -50,6 +52,11 @@ bool ReadCrtcGamma(XSession& session, uint32_t crtc, CrtcGammaPlanes* planes) {
         AwaitReply(session, x.getCrtcGamma(c, crtc).sequence, &error));
     std::free(error);
     if (gamma == nullptr) return false;
+    if (!CrtcGammaReplyHolds(*gamma)) {
+        session.MarkMalformed();
+        std::free(gamma);
+        return false;
+    }
     bool read = gamma->size > 0;
     try {
         const size_t size = read ? gamma->size : 0;

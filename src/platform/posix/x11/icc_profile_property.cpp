@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/reply_bounds.h"
 #include "platform/posix/x11/reply_wait.h"
 
 namespace ambrel_platform {
@@ -27,6 +28,11 @@ bool ExistingAtom(XSession& session, xcb_atom_t* atom) {
             .sequence,
         &error));
     std::free(error);
+    if (reply != nullptr && !FixedReplyHolds(reply, sizeof *reply)) {
+        session.MarkMalformed();
+        std::free(reply);
+        return false;
+    }
     *atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     const bool answered = reply != nullptr;
     std::free(reply);
@@ -79,7 +85,10 @@ PropertyRead ReadOutputIccProfile(XSession& session, uint32_t output, size_t max
         &error));
     std::free(error);
     PropertyRead result = PropertyRead::kFailed;
-    if (reply != nullptr) {
+    if (reply != nullptr && !OutputPropertyReplyHolds(*reply)) {
+        session.MarkMalformed();
+        std::free(reply);
+    } else if (reply != nullptr) {
         result = Take(reply->type, reply->format, reply->bytes_after, x.outputPropertyData(reply),
                       reply->num_items, maxBytes, bytes);
         std::free(reply);
@@ -105,7 +114,10 @@ PropertyRead ReadRootIccProfile(XSession& session, size_t maxBytes, std::vector<
         &error));
     std::free(error);
     PropertyRead result = PropertyRead::kFailed;
-    if (reply != nullptr) {
+    if (reply != nullptr && !PropertyReplyHolds(*reply)) {
+        session.MarkMalformed();
+        std::free(reply);
+    } else if (reply != nullptr) {
         const int length = x.getPropertyValueLength(reply);
         result = Take(reply->type, reply->format, reply->bytes_after,
                       static_cast<const uint8_t*>(x.getPropertyValue(reply)),

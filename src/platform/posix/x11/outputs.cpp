@@ -5,6 +5,7 @@
 
 #include "platform/posix/x11/crtc_gamma.h"
 #include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/reply_bounds.h"
 #include "platform/posix/x11/reply_wait.h"
 
 namespace ambrel_platform {
@@ -24,6 +25,11 @@ bool ReadOutputs(XSession& session, std::vector<RandrOutput>& outputs) {
         session, x.getScreenResourcesCurrent(c, session.root()).sequence, &error));
     std::free(error);
     if (resources == nullptr) return false;
+    if (!ScreenResourcesReplyHolds(*resources)) {
+        session.MarkMalformed();
+        std::free(resources);
+        return false;
+    }
     const xcb_randr_output_t* ids = x.screenResourcesOutputs(resources);
     const int count = x.screenResourcesOutputsLength(resources);
     bool complete = true;
@@ -38,7 +44,7 @@ bool ReadOutputs(XSession& session, std::vector<RandrOutput>& outputs) {
         complete = false;
     }
     for (size_t i = 0; i < asked.size(); ++i) {
-        if (!complete) {  // the answers still on their way are dropped as they come
+        if (!complete || session.lost()) {  // the answers still on their way are dropped as they come
             x.discardReply(c, asked[i].sequence);
             continue;
         }
@@ -48,6 +54,11 @@ bool ReadOutputs(XSession& session, std::vector<RandrOutput>& outputs) {
         std::free(error);
         if (info == nullptr) {  // refused, or no memory for the answer
             complete = false;
+            continue;
+        }
+        if (!OutputInfoReplyHolds(*info)) {
+            session.MarkMalformed();
+            std::free(info);
             continue;
         }
         try {
@@ -104,7 +115,11 @@ bool ListLitOutputs(XSession& session, std::vector<LitOutput>* outputs) {
         auto* reply = static_cast<xcb_randr_get_output_primary_reply_t*>(
             AwaitReply(session, x.getOutputPrimary(c, session.root()).sequence, &error));
         std::free(error);
-        if (reply != nullptr) primary = reply->output;
+        if (reply != nullptr && !FixedReplyHolds(reply, sizeof *reply)) {
+            session.MarkMalformed();
+        } else if (reply != nullptr) {
+            primary = reply->output;
+        }
         std::free(reply);
         if (trap.Failed()) return false;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/posix/x11/display_socket.h"
 #include "platform/posix/x11/entry_points.h"
+#include "platform/posix/x11/reply_bounds.h"
 #include "platform/posix/x11/reply_wait.h"
 
 namespace ambrel_platform {
@@ -34,6 +35,7 @@ bool XSession::Open(std::string* why) {
     Close();
     failure_ = XOpenFailure::kNone;
     lost_ = false;
+    malformed_ = false;
     try {
         if (Connect(why)) return true;
     } catch (const std::bad_alloc&) {
@@ -99,6 +101,10 @@ bool XSession::Connect(std::string* why) {
     }
 
     const xcb_setup_t* setup = x_->getSetup(connection_);
+    if (!SetupHolds(*setup)) {
+        MarkMalformed();
+        return Fail(XOpenFailure::kBroken, ConnectionLossReason(*this), why);
+    }
     xcb_screen_iterator_t screens = x_->setupRootsIterator(setup);
     for (int i = 0; i < address.screen && screens.rem > 0; ++i) x_->screenNext(&screens);
     if (screens.rem <= 0) {
@@ -118,7 +124,9 @@ bool XSession::Connect(std::string* why) {
             auto* version = static_cast<xcb_randr_query_version_reply_t*>(AwaitReply(
                 *this, x_->randrQueryVersion(connection_, kRandrMajor, 3).sequence, &error));
             std::free(error);
-            if (version != nullptr) {
+            if (version != nullptr && !FixedReplyHolds(version, sizeof *version)) {
+                MarkMalformed();
+            } else if (version != nullptr) {
                 randr = version->major_version > kRandrMajor ||
                         (version->major_version == kRandrMajor &&
                          version->minor_version >= kRandrMinor);
@@ -148,6 +156,9 @@ void XSession::Close() {
 }
 
 std::string ConnectionLossReason(const XSession& session) {
+    if (session.malformed()) {
+        return std::string(kMalformedReply) + " (X display " + session.name() + ")";
+    }
     if (session.silent() || session.failure() == XOpenFailure::kNotAnswering) {
         return std::string(kDisplayDidNotAnswer) + " (X display " + session.name() + ")";
     }

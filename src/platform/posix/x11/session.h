@@ -33,6 +33,9 @@ enum class XOpenFailure {
 // The reason Open gives for a display that did not answer in time; the same
 // words begin ConnectionLossReason for one that stopped answering later.
 inline constexpr char kDisplayDidNotAnswer[] = "the display did not answer";
+// What ConnectionLossReason begins with for a server whose reply did not
+// hold its own counts.
+inline constexpr char kMalformedReply[] = "the X server sent a malformed reply";
 
 class XSession {
 public:
@@ -59,6 +62,10 @@ public:
     bool lost() const { return lost_; }
     // It broke because the server did not answer within the deadline.
     bool silent() const { return watchdog_.fired(); }
+    // A reply did not hold what its counts claim: the server is broken, so
+    // the session is lost and nothing of that reply is read.
+    void MarkMalformed() { lost_ = malformed_ = true; }
+    bool malformed() const { return malformed_; }
     // RandR's first event code on this display, for its notify events.
     int randrEventBase() const { return randrEventBase_; }
 
@@ -73,12 +80,14 @@ private:
     std::string name_;
     XOpenFailure failure_ = XOpenFailure::kNone;
     bool lost_ = false;
+    bool malformed_ = false;
     int randrEventBase_ = 0;
     AnswerWatchdog watchdog_;
 };
 
 // Why a session that was open has lost its connection: "the display did not
-// answer (X display :0)" when the deadline cut it, else that it broke off.
+// answer (X display :0)" when the deadline cut it, "the X server sent a
+// malformed reply (X display :0)", else that it broke off.
 std::string ConnectionLossReason(const XSession& session);
 
 // The scope of one call on the session: each wait on the server inside it
