@@ -16,6 +16,8 @@ DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
 
 // The C runtime's shared open, which is what fopen does on Windows: the path
 // may use '\' as its separator. Share modes do not exist here; the flag is
-// accepted and ignored.
+// accepted and ignored. Only a regular file opens, never after a wait: a
+// FIFO, a directory or a device fails with EACCES, as Windows has none of
+// them under a file path.
 #define _SH_DENYNO 0x40
 std::FILE* _fsopen(const char* fileName, const char* mode, int shareFlag);
