@@ -3,7 +3,13 @@
 // print its warnings (which must stay out of the JSON document).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "cli/tool_runner.h"
 #include "support/icc_writer.h"
@@ -280,6 +286,52 @@ TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
     const JsonValue& report = nonCompliant["validation"]["report"];
     ASSERT_FALSE(report.items.empty());
     EXPECT_EQ(report[0].String(), "NonCompliant! - vcgtTag - Reserved Value must be zero.");
+}
+
+// The tool with a deadline: one that has not ended by then is killed, and
+// the run's exit code says so (-1), so a command that waits forever fails
+// its test instead of holding up the suite.
+ToolRun RunToolWithin(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
+    TempFolder capture;
+    std::vector<std::string> argv = {ToolPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = StartProgram(argv, capture.At("out"), capture.At("err"));
+    ToolRun run;
+    if (pid < 0) return run;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.err = ReadFileBytes(capture.At("err"));
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadFileBytes(capture.At("out"));
+    run.err = ReadFileBytes(capture.At("err"));
+    return run;
+}
+
+// A FIFO where a profile is expected has no writer: reading it would wait
+// for ever. Each command says it is no profile file, at once.
+TEST(CliProfile, AFifoNamedAsAProfileIsRefusedAtOnce) {
+    TempFolder dir;
+    const std::string fifo = dir.At("display.icc");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"check-profile", fifo}, {"check-profile", fifo, "--json"}}) {
+        const auto start = std::chrono::steady_clock::now();
+        const ToolRun run = RunToolWithin(args, std::chrono::seconds(5));
+        const std::string what = args[0] + (args.size() > 2 ? " --json" : "");
+        EXPECT_EQ(run.exitCode, 1) << what << ": " << run.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << what;
+        EXPECT_EQ(run.ErrLines().size(), 1u) << what << ": " << run.err;
+        EXPECT_NE(run.err.find(fifo), std::string::npos) << what << ": " << run.err;
+        EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << what << ": " << run.err;
+    }
 }
 
 }  // namespace

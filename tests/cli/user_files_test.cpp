@@ -3,10 +3,13 @@
 // state file kept between set and reset.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <future>
 #include <cstdlib>
 #include <fstream>
 
@@ -54,6 +57,26 @@ TEST(UserFiles, AnAtomicWriteReplacesAPlantedLinkAndLeavesItsTargetAlone) {
     std::string text;
     EXPECT_FALSE(ReadSmallFile(folder.At("link"), 100, &text, &why));
     EXPECT_FALSE(why.empty());
+}
+
+// A FIFO in a state file's place has no writer: refused, not waited on (were
+// the read to wait, the test opens the other end after two seconds and fails).
+TEST(UserFiles, AReadRefusesAFifoWithoutWaiting) {
+    TempFolder folder;
+    const std::string fifo = folder.At("state");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string text, why;
+    std::future<bool> read =
+        std::async(std::launch::async, [&] { return ReadSmallFile(fifo, 100, &text, &why); });
+    bool waited = false;
+    while (read.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        waited = true;
+        const int other = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (other >= 0) ::close(other);
+    }
+    EXPECT_FALSE(read.get());
+    EXPECT_FALSE(waited) << "the read waited for the FIFO's other end";
+    EXPECT_NE(why.find(fifo + " is not a regular file"), std::string::npos) << why;
 }
 
 class ColordStateFile : public ::testing::Test {

@@ -160,7 +160,9 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
 }
 
 bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a FIFO in a profile's place is refused
+    // below rather than holding the command (and a run's signals) up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         *why = "'" + path + "': " + std::strerror(errno);
         return false;

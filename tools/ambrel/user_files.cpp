@@ -109,7 +109,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& tempFolder,
 
 bool ReadSmallFile(const std::string& path, size_t limit, std::string* text, std::string* why) {
     why->clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without waiting: a FIFO in the file's place is refused below, not read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT) *why = SystemError("cannot read " + path);
         return false;
