@@ -10,6 +10,7 @@
 #include "platform/posix/x11/entry_points.h"
 #include "platform/posix/x11/reply_bounds.h"
 #include "platform/posix/x11/reply_wait.h"
+#include "platform/posix/x11/setup_probe.h"
 
 namespace ambrel_platform {
 namespace {
@@ -58,25 +59,41 @@ bool XSession::Connect(std::string* why) {
     const std::string cannotOpen = "X display " + name_ + " cannot be opened";
     DisplayAddress address;
     if (!ParseDisplayName(name_, &address)) return Fail(XOpenFailure::kCannotOpen, cannotOpen, why);
-    int fd = -1;
-    switch (ConnectDisplaySocket(address, std::chrono::steady_clock::now() + kXAnswerDeadline, &fd)) {
-    case DisplaySocket::kConnected:
-        break;
-    case DisplaySocket::kSilent:
-        failure_ = XOpenFailure::kNotAnswering;  // which the reason reads
-        return Fail(XOpenFailure::kNotAnswering, ConnectionLossReason(*this), why);
-    case DisplaySocket::kUnreached:
-        return Fail(XOpenFailure::kCannotOpen, cannotOpen, why);
-    case DisplaySocket::kNoMemory:
+    // Each connect bounded by the deadline; false once Fail has said why.
+    const auto reach = [&](int* fd) {
+        switch (ConnectDisplaySocket(address, std::chrono::steady_clock::now() + kXAnswerDeadline, fd)) {
+        case DisplaySocket::kConnected:
+            return true;
+        case DisplaySocket::kSilent:
+            failure_ = XOpenFailure::kNotAnswering;  // which the reason reads
+            return Fail(XOpenFailure::kNotAnswering, ConnectionLossReason(*this), why);
+        case DisplaySocket::kUnreached:
+            return Fail(XOpenFailure::kCannotOpen, cannotOpen, why);
+        case DisplaySocket::kNoMemory:
+            break;
+        }
         return Fail(XOpenFailure::kNoMemory, "out of memory", why);
+    };
+    int fd = -1;
+    if (!reach(&fd)) return false;
+    XAuthCookie cookie;
+    const bool withCookie = FindCookieFor(fd, address.display, &cookie);
+    // A first connection only asks whether the server lets us in: a refusal
+    // handed to XCB would have its reason written to the host's standard error.
+    const SetupAnswer answer =
+        ProbeSetup(fd, withCookie ? &cookie : nullptr, std::chrono::steady_clock::now() + kXAnswerDeadline);
+    ::close(fd);
+    if (answer == SetupAnswer::kSilent) {
+        failure_ = XOpenFailure::kNotAnswering;
+        return Fail(XOpenFailure::kNotAnswering, ConnectionLossReason(*this), why);
     }
+    if (answer != SetupAnswer::kAccepted) return Fail(XOpenFailure::kCannotOpen, cannotOpen, why);
+    if (!reach(&fd)) return false;
     if (!watchdog_.Start(fd)) {
         ::close(fd);
         return Fail(XOpenFailure::kNoMemory, "no thread to bound the waits on X display " + name_,
                     why);
     }
-    XAuthCookie cookie;
-    const bool withCookie = FindCookieFor(fd, address.display, &cookie);
     xcb_auth_info_t auth = {};
     if (withCookie) {
         auth.namelen = static_cast<int>(cookie.name.size());
@@ -85,7 +102,9 @@ bool XSession::Connect(std::string* why) {
         auth.data = &cookie.data[0];
     }
     // The setup exchange waits for the server: under the watchdog. XCB owns
-    // the socket from here, and reports any failure as a broken connection.
+    // the socket from here, and reports any failure as a broken connection
+    // (a server that let the probe in and refuses this one still has libxcb
+    // write its reason to fd 2).
     watchdog_.Arm();
     connection_ = x_->connectToFd(fd, withCookie ? &auth : nullptr);
     watchdog_.Disarm();
