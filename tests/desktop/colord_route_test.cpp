@@ -535,6 +535,48 @@ TEST_F(ColordRouteTest, NoDeviceAndARampThatNeverArrivesEachFailWithOneLine) {
     EXPECT_EQ(outputs.Json()["outputs"][0]["route"].String(), "randr");
 }
 
+// Another program makes its own profile the default while set waits for its
+// ramp: set fails naming the output, though the ramp arrived. The device is
+// a foreign one (no mutter), so the test plays the compositor and puts the
+// ramp on the CRTC itself, after the other default was chosen.
+TEST_F(ColordRouteTest, ADefaultAnotherProgramChoseMeanwhileIsNoWrite) {
+    const Gamma at3400 = RandrRamp("3400");
+    session->StopMutter();
+    std::string device, why;
+    ASSERT_TRUE(Eventually([&] {
+        return colord_.FindDisplayDevice("DUMMY0", &device, &why) == ColordLookup::kMissing;
+    }));
+    ForeignDevice foreign;
+    ASSERT_TRUE(foreign.Create(&why)) << why;
+    ASSERT_EQ(colord_.FindDisplayDevice("DUMMY0", &device, &why), ColordLookup::kFound) << why;
+    uint16_t table[3][256];
+    const std::string file = session->folder().At("other.icc");
+    ambrel_test::WriteFile(file, UserProfile(table));
+    std::string other;
+    ASSERT_TRUE(colord_.CreateProfile("other-program", file, &other, &why)) << why;
+    ASSERT_TRUE(colord_.AddProfile(device, other, &why)) << why;
+
+    ConcurrentRuns set;
+    set.Start({{"set", "3400", "--via", "colord"}});
+    std::vector<std::string> profiles;
+    const bool oursDefault = Eventually([&] {
+        return colord_.DeviceProfiles(device, &profiles, &why) && !profiles.empty() &&
+               profiles[0] != other;
+    });
+    if (oursDefault) {
+        EXPECT_TRUE(colord_.MakeProfileDefault(device, other, &why)) << why;
+        x_->WriteGamma(crtc_, at3400);
+    }
+    set.Wait();
+    ASSERT_TRUE(oursDefault) << set.runs[0].err;
+    EXPECT_EQ(set.runs[0].exitCode, 1) << set.runs[0].out;
+    ASSERT_EQ(set.runs[0].ErrLines().size(), 1u) << set.runs[0].err;
+    EXPECT_NE(set.runs[0].err.find("another program changed the default profile of DUMMY0"),
+              std::string::npos)
+        << set.runs[0].err;
+    EXPECT_EQ(set.runs[0].out.find("\n  written\n"), std::string::npos) << set.runs[0].out;
+}
+
 // A failure of the colord route after it was chosen (here: no folder for the
 // reading profile, a file in its place): under auto RandR writes instead and
 // says so; named by --via colord it is exit 1 with one line.

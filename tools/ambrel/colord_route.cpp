@@ -80,6 +80,11 @@ bool ColordRoute::IsOurs(const std::string& profile, const std::string& output) 
            value == output;
 }
 
+std::string ColordRoute::ProfileName(const std::string& profile) {
+    std::string filename, ignored;
+    return colord_.ProfileFilename(profile, &filename, &ignored) && !filename.empty() ? filename : profile;
+}
+
 bool ColordRoute::DefaultIsOurs(const std::string& output, std::string* why) {
     std::string device;
     std::vector<std::string> profiles;
@@ -219,20 +224,21 @@ ColordRoute::Applied ColordRoute::Apply(const ColordRequest& request,
     }
     state.profile = profile;
     if (!SaveColordState(state, why)) return failed;
-    if (!CheckArrived(request.output, request.ramp, "the ramp", randrReadBack, why)) return failed;
+    const bool arrived = CheckArrived(request.output, request.ramp, "the ramp", randrReadBack, why);
     // Written only while ours is the default: another program (the
-    // desktop's colour settings) may have chosen one since ours.
-    if (!colord_.DeviceProfiles(device, &profiles, why)) return failed;
+    // desktop's colour settings) may have chosen one since ours, and then
+    // its ramp is what stays (or what kept ours from arriving).
+    std::string checkWhy;
+    if (!colord_.DeviceProfiles(device, &profiles, &checkWhy)) {
+        if (arrived) *why = checkWhy;
+        return failed;
+    }
     if (profiles.empty() || profiles[0] != profile) {
-        std::string filename, ignored;
-        if (!profiles.empty()) colord_.ProfileFilename(profiles[0], &filename, &ignored);
         *why = "another program changed the default profile of " + request.output + " meanwhile (to " +
-               (profiles.empty() ? std::string("none")
-                                 : filename.empty() ? profiles[0] : filename) +
-               ")";
+               (profiles.empty() ? std::string("none") : ProfileName(profiles[0])) + ")";
         return Applied::kOvertaken;
     }
-    return Applied::kWritten;
+    return arrived ? Applied::kWritten : failed;
 }
 
 bool ColordRoute::WaitForDefaultCalibration(const std::string& output, const std::string& profile,
@@ -308,12 +314,9 @@ bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
     ForgetColordState(output);
     *changed = true;
     if (!note->empty()) {
-        std::string filename, ignored;
-        if (!profiles.empty()) colord_.ProfileFilename(profiles[0], &filename, &ignored);
         *note += ours.empty() ? "; no profile of ours was on the device"
                               : "; our profile left the device, whose default is now " +
-                                    (profiles.empty() ? std::string("none")
-                                                      : filename.empty() ? profiles[0] : filename);
+                                    (profiles.empty() ? std::string("none") : ProfileName(profiles[0]));
     }
     if (!profiles.empty()) {
         // The compositor applies the new default now.

@@ -96,6 +96,8 @@ private:
     bool CheckArrived(const std::string& output, const ColorRamp& ramp, const char* what,
                       const GammaReadBack& randrReadBack, std::string* why);
     bool IsOurs(const std::string& profile, const std::string& output);
+    // A profile as a person knows it: its file, else colord's object.
+    std::string ProfileName(const std::string& profile);
     // The calibration of the device's default now, waited for on the CRTC.
     bool WaitForDefaultCalibration(const std::string& output, const std::string& profile,
                                    const GammaReadBack& randrReadBack, std::string* why);
