@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "x11/scripted_x_server.h"
 #include "x11/xorg_server.h"
+#include "cli/tool_runner.h"
 #include "platform/posix/x11/session.h"
 #include "support/temp_folder.h"
 
@@ -149,4 +151,39 @@ TEST(XAuthority, TheModulePresentsTheCookieTheAuthorityFileHoldsForTheDisplay) {
             EXPECT_EQ(reason, "X display " + server.name() + " cannot be opened");
         }
     }
+}
+
+// libXau reads the file entry by entry whatever its size: a desktop's file
+// grown past 1 MiB of stale entries still lets the tool in with the entry
+// that follows them.
+TEST(XAuthority, TheCookieAfterAMebibyteOfOtherEntriesStillLetsTheToolIn) {
+    EnvironmentKept display("DISPLAY"), authority("XAUTHORITY");
+    ScriptedScreen screen;
+    screen.crtcs = {{0x41, 256}};
+    screen.outputs = {{0x51, "eDP-1", 0x41, true, ""}};
+    screen.requiredCookie = kCookie;
+    ScriptedXServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(screen, &why)) << why;
+    setenv("DISPLAY", server.name().c_str(), 1);
+    const std::string n = server.name().substr(1);
+
+    // Another host's entries for the same display, then the one that fits.
+    const std::string other = AuthorityFile({{kLocal, std::string(200, 'h'), n, kMit, kOtherCookie}});
+    std::string stale;
+    while (stale.size() <= (1u << 20)) stale += other;
+    ambrel_test::TempFolder folder;
+    folder.Write("client", stale + AuthorityFile({{kLocal, HostName(), n, kMit, kCookie}}));
+    setenv("XAUTHORITY", folder.At("client").c_str(), 1);
+
+    const ambrel_cli_test::ToolRun run = ambrel_cli_test::RunTool({"outputs"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("eDP-1"), std::string::npos) << run.out;
+
+    // Without the entry at its end the same file is refused.
+    folder.Write("client", stale);
+    const ambrel_cli_test::ToolRun refused = ambrel_cli_test::RunTool({"outputs"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("X display " + server.name() + " cannot be opened"), std::string::npos)
+        << refused.err;
 }

@@ -1,5 +1,7 @@
 #include "platform/posix/x11/xauthority.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -7,8 +9,6 @@
 namespace ambrel_platform {
 namespace {
 
-// Authority files hold a few entries each; anything larger is not one.
-constexpr std::streamsize kMaxFileBytes = 1 << 20;
 constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
 
 std::string AuthorityFileName() {
@@ -19,28 +19,26 @@ std::string AuthorityFileName() {
     return std::string(home) + "/.Xauthority";
 }
 
-// Entries are big-endian: a 16-bit family, then four counted strings.
-class Reader {
+// Entries are big-endian: a 16-bit family, then four counted strings. Read
+// one at a time, as libXau reads them, so a file of any size is read whole.
+class EntryReader {
 public:
-    explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+    explicit EntryReader(std::istream& in) : in_(in) {}
     bool Number(uint16_t* value) {
-        if (bytes_.size() - at_ < 2) return false;
-        *value = static_cast<uint16_t>((static_cast<uint8_t>(bytes_[at_]) << 8) |
-                                       static_cast<uint8_t>(bytes_[at_ + 1]));
-        at_ += 2;
+        unsigned char two[2];
+        if (!in_.read(reinterpret_cast<char*>(two), 2)) return false;
+        *value = static_cast<uint16_t>((two[0] << 8) | two[1]);
         return true;
     }
     bool Counted(std::string* value) {
         uint16_t length = 0;
-        if (!Number(&length) || bytes_.size() - at_ < length) return false;
-        value->assign(bytes_, at_, length);
-        at_ += length;
-        return true;
+        if (!Number(&length)) return false;
+        value->resize(length);
+        return length == 0 || static_cast<bool>(in_.read(&(*value)[0], length));
     }
 
 private:
-    const std::string& bytes_;
-    size_t at_ = 0;
+    std::istream& in_;
 };
 
 }  // namespace
@@ -50,16 +48,13 @@ bool FindXAuthCookie(uint16_t family, const std::string& address, int display,
     try {
         const std::string path = AuthorityFileName();
         if (path.empty()) return false;
+        // A regular file ends; a device or a pipe named here might not.
+        struct stat status;
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
         std::ifstream in(path, std::ios::binary);
         if (!in) return false;
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size <= 0 || size > kMaxFileBytes) return false;
-        in.seekg(0, std::ios::beg);
-        std::string bytes(static_cast<size_t>(size), '\0');
-        if (!in.read(&bytes[0], size)) return false;
         const std::string number = std::to_string(display);
-        Reader reader(bytes);
+        EntryReader reader(in);
         uint16_t entryFamily = 0;
         std::string entryAddress, entryNumber, name, data;
         // Matched as libXau matches: a wild entry fits every address, an
