@@ -19,6 +19,7 @@
 #include "cli/tool_runner.h"
 #include "support/icc_writer.h"
 #include "support/temp_folder.h"
+#include "x11/running_tool.h"
 #include "x11/silent_display.h"
 #include "x11/x11_fixture.h"
 
@@ -45,52 +46,6 @@ std::string CalibratedProfile() {
     layout.creator = Sig("argl");
     const IccBytes bytes = WriteIcc(layout);
     return std::string(bytes.begin(), bytes.end());
-}
-
-// The tool running in the background, its standard streams in files.
-class RunningTool {
-public:
-    explicit RunningTool(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {cli::ToolPath()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = cli::StartProgram(argv, folder_.At("out"), folder_.At("err"));
-    }
-    ~RunningTool() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    pid_t pid() const { return pid_; }
-    void Signal(int signal) const { kill(pid_, signal); }
-    // The exit code, or -1 when it has not ended in time (it is killed then).
-    int Wait(std::chrono::milliseconds within) {
-        const auto deadline = Clock::now() + within;
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-    std::string Err() const { return cli::ReadFileBytes(folder_.At("err")); }
-
-private:
-    TempFolder folder_;
-    pid_t pid_ = -1;
-};
-
-// Polls until the condition holds or the time is up.
-bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
 }
 
 class RunLoop : public XorgSuite {

@@ -250,7 +250,7 @@ bool RunLoop::ReadBack() {
                 Say("the ramp of " + o.output.name + " cannot be read back (" +
                     (read ? "the X server answered " + std::to_string(held.size()) + " entries for gamma size " +
                                 std::to_string(o.output.gammaSize)
-                          : std::string("the X server refused")) +
+                          : std::string("the X server refused it or sent no ramp")) +
                     "): another program's change to it goes unseen");
             }
             o.reportedUnreadable = true;
@@ -288,7 +288,7 @@ int RunLoop::Stop() {
     if (!Restore(&unrestored)) throw std::runtime_error("the ramps held at start could not all be put back");
     if (unrestored.empty()) return kExitSuccess;
     for (const std::string& name : unrestored) {
-        Say(name + ": not restored, as what its CRTC held at start could not be read; its calibration is on it");
+        Say(name + ": not restored (what its CRTC held at start could not be read); its calibration is left on it");
     }
     return kExitFailed;
 }
@@ -304,7 +304,7 @@ bool RunLoop::ReadSaved(KeptOutput& o, std::string* why) {
         return false;
     }
     if (!read) {
-        o.unsaved = "the X server refused to read it";
+        o.unsaved = "the X server refused it or sent no ramp";
     } else if (o.saved.size() != o.output.gammaSize) {
         o.unsaved = "the X server answered " + std::to_string(o.saved.size()) + " entries for gamma size " +
                     std::to_string(o.output.gammaSize);
