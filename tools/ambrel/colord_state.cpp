@@ -67,11 +67,9 @@ bool LoadColordState(const std::string& output, ColordRouteState* state, std::st
     std::string text;
     if (path.empty() || !ReadSmallFile(path, kStateLimit, &text, why)) return false;
     const std::string end = std::string("\n") + kEnd + "\n";
-    if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0) {
-        *why = path + " is damaged (cut short)";
-        return false;
-    }
+    const bool ended = text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     ColordRouteState read;
+    size_t keys = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -79,8 +77,18 @@ bool LoadColordState(const std::string& output, ColordRouteState* state, std::st
         if (equals == std::string::npos) continue;
         const std::string key = line.substr(0, equals);
         for (const Field& field : kFields) {
-            if (key == field.key) read.*field.member = line.substr(equals + 1);
+            if (key == field.key) {
+                read.*field.member = line.substr(equals + 1);
+                ++keys;
+            }
         }
+    }
+    // Earlier versions wrote no end line; their file is whole when it holds
+    // every key and its last line is complete.
+    const bool earlierWhole = keys == sizeof kFields / sizeof kFields[0] && !text.empty() && text.back() == '\n';
+    if (!ended && !earlierWhole) {
+        *why = path + " is damaged (cut short)";
+        return false;
     }
     if (read.output != output || read.deviceId.empty()) {
         *why = path + " is damaged (no output " + output + " or no device in it)";
