@@ -124,7 +124,8 @@ OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& l
     std::string why;
     if (!connection.Open(&why)) throw std::runtime_error(why);
     Screen screen;
-    if (!connection.ReadScreen(&screen, &why)) throw std::runtime_error(why);
+    // The reason may name an output, and main prints it as it is.
+    if (!connection.ReadScreen(&screen, &why)) throw std::runtime_error(TerminalText(why));
     const std::vector<std::string> named = line.Values(kOutputOption.name);
     for (const std::string& name : named) CheckNamed(screen, name, "--output");
     for (const ProfileOption& p : profiles) CheckNamed(screen, p.output, "--profile");

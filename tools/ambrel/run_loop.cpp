@@ -489,9 +489,8 @@ bool RunLoop::Start(std::string* why) {
                                         [&name](const ambrel_platform::RandrOutput& o) { return o.name == name; });
         if (exists) continue;
         std::string names;
-        for (const ambrel_platform::RandrOutput& o : all) names += (names.empty() ? "" : ", ") + TerminalText(o.name);
-        *why = "--output names no output '" + TerminalText(name) + "' on X display " + screen_.session().name() +
-               " (outputs: " +
+        for (const ambrel_platform::RandrOutput& o : all) names += (names.empty() ? "" : ", ") + o.name;
+        *why = "--output names no output '" + name + "' on X display " + screen_.session().name() + " (outputs: " +
                (names.empty() ? "none" : names) + ")";
         return false;
     }
@@ -514,14 +513,15 @@ int RunLoop::Run() {
     if (signalFd_ < 0) throw std::runtime_error("no signal descriptor");
 
     std::string why;
-    if (!Start(&why)) throw std::runtime_error(why);
+    // A reason may name outputs, and main prints it as it is.
+    if (!Start(&why)) throw std::runtime_error(TerminalText(why));
 
     double monotonic = Now(CLOCK_MONOTONIC);
     double wall = Now(CLOCK_REALTIME);
     clock_ = MakeScheduleClock(options_.hasStart, options_.startInstant, options_.speed, wall, monotonic);
     clockOffset_ = wall - monotonic;
     now_ = ScheduleAt(options_.schedule, settings_.utcOffset, ScheduleTime(clock_, wall, monotonic));
-    if (!Reconcile(true, &why)) throw std::runtime_error(why);
+    if (!Reconcile(true, &why)) throw std::runtime_error(TerminalText(why));
     if (kept_.empty()) Say("no lit output to keep yet on X display " + screen_.session().name());
     lastReadBack_ = monotonic;
 
@@ -586,7 +586,7 @@ int RunLoop::Run() {
                                      " went away: " + ambrel_platform::ConnectionLossReason(screen_.session()));
         }
         if (changes.outputs || changes.properties) {
-            if (!Reconcile(false, &why)) throw std::runtime_error(why);
+            if (!Reconcile(false, &why)) throw std::runtime_error(TerminalText(why));
             continue;
         }
 
