@@ -4,18 +4,15 @@
 // with one line naming it; on SIGHUP the run keeps what it had.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 
 #include "cli/tool_runner.h"
 #include "support/temp_folder.h"
+#include "x11/background_tool.h"
 #include "x11/x11_fixture.h"
 
 using namespace ambrel_test;
@@ -23,53 +20,6 @@ using namespace ambrel_x11_test;
 namespace cli = ambrel_cli_test;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The tool in the background, its streams in files; killed if still running
-// at the end, so a tool that waits for ever fails its test and no more.
-class BackgroundTool {
-public:
-    explicit BackgroundTool(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {cli::ToolPath()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = cli::StartProgram(argv, folder_.At("out"), folder_.At("err"));
-    }
-    ~BackgroundTool() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    void Signal(int signal) const { kill(pid_, signal); }
-    // The exit code, or -1 when it has not ended in time.
-    int Wait(std::chrono::milliseconds within) {
-        const auto deadline = Clock::now() + within;
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-    std::string Err() const { return cli::ReadFileBytes(folder_.At("err")); }
-
-private:
-    TempFolder folder_;
-    pid_t pid_ = -1;
-};
-
-bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
 
 size_t Lines(const std::string& text) {
     size_t lines = 0;
