@@ -13,7 +13,7 @@
 
 #include "cli/tool_runner.h"
 #include "support/temp_folder.h"
-#include "x11/background_tool.h"
+#include "x11/running_tool.h"
 #include "x11/x11_fixture.h"
 
 using namespace ambrel_test;
@@ -62,7 +62,7 @@ TEST_F(RunFastClock, AtTheEndOfTheYearsTheClockHoldsAndTheRunSleeps) {
     const Gamma held0 = x->ReadGamma(crtc0);
     // An hour before the end: the dusk at 23:00 and the night after it pass in
     // milliseconds; the dawn at 06:00 would lie in the year 10000.
-    BackgroundTool run({"run", "--dusk", "23:00-23:30", "--dawn", "06:00-06:30", "--at", "9999-12-31T22:59:00Z",
+    RunningTool run({"run", "--dusk", "23:00-23:30", "--dawn", "06:00-06:30", "--at", "9999-12-31T22:59:00Z",
                         "--speed", "1000000", "--fade", "0", "--output", "DUMMY0"});
     ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] {
         return run.Err().find("night at 9999-12-31T23:59:59Z: 4500 K") != std::string::npos;
@@ -84,7 +84,7 @@ TEST_F(RunFastClock, AtTheEndOfTheYearsTheClockHoldsAndTheRunSleeps) {
 TEST_F(RunFastClock, ByTheSunAMillionTimesFasterSigtermStillEndsIt) {
     x->WriteGamma(crtc0, x->Marker(crtc0));
     const Gamma held0 = x->ReadGamma(crtc0);
-    BackgroundTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T12:00:00Z", "--speed", "1e6",
+    RunningTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T12:00:00Z", "--speed", "1e6",
                         "--fade", "0", "--output", "DUMMY0"});
     // Days go by (a dusk of an hour lasts 4 ms and may pass between two steps;
     // each night is said).

@@ -12,7 +12,7 @@
 
 #include "cli/tool_runner.h"
 #include "support/temp_folder.h"
-#include "x11/background_tool.h"
+#include "x11/running_tool.h"
 #include "x11/x11_fixture.h"
 
 using namespace ambrel_test;
@@ -57,7 +57,7 @@ const std::vector<std::string> kNight = {"run", "--location", "52.52:13.40", "--
 TEST_F(RunProfileFiles, AFifoAsAProfileEndsTheRunAtOnceWithOneLine) {
     std::vector<std::string> args = kNight;
     args.insert(args.end(), {"--profile", "DUMMY0=" + fifo});
-    BackgroundTool run(args);
+    RunningTool run(args);
     EXPECT_EQ(run.Wait(std::chrono::milliseconds(2000)), 1) << run.Err();
     const std::string err = run.Err();
     EXPECT_EQ(Lines(err), 1u) << err;
@@ -73,7 +73,7 @@ TEST_F(RunProfileFiles, AFifoNamedOnSighupKeepsTheSettingsInForce) {
     const Gamma night0 = x->ReadGamma(crtc0);
     x->WriteGamma(crtc0, held0);
     config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:3400\n"));
-    BackgroundTool run({"run", "--at", "2026-12-24T23:00:00Z", "--fade", "0.2"});
+    RunningTool run({"run", "--at", "2026-12-24T23:00:00Z", "--fade", "0.2"});
     ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return x->ReadGamma(crtc0) == night0; })) << run.Err();
     config.Write("ambrel/ambrel.conf",
                  "[run]\nlocation = 52.52:13.40\ntemperatures = 6500:4500\nprofile = DUMMY0=" + fifo + "\n");
@@ -91,7 +91,7 @@ TEST_F(RunProfileFiles, AFifoNamedOnSighupKeepsTheSettingsInForce) {
 }
 
 TEST_F(RunProfileFiles, SetWithAFifoAsAProfileFailsAtOnce) {
-    BackgroundTool set({"set", "3400", "--profile", "DUMMY0=" + fifo});
+    RunningTool set({"set", "3400", "--profile", "DUMMY0=" + fifo});
     EXPECT_EQ(set.Wait(std::chrono::milliseconds(2000)), 1) << set.Err();
     const std::string err = set.Err();
     EXPECT_EQ(Lines(err), 1u) << err;
@@ -104,7 +104,7 @@ TEST_F(RunProfileFiles, AFifoAsTheConfigurationFileIsRefused) {
     ASSERT_EQ(mkfifo(config.At("ambrel/ambrel.conf").c_str(), 0600), 0);
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"run", "--location", "52.52:13.40"}, {"run", "--location", "52.52:13.40", "--config", fifo}}) {
-        BackgroundTool run(args);
+        RunningTool run(args);
         EXPECT_EQ(run.Wait(std::chrono::milliseconds(2000)), 2) << run.Err();
         const std::string err = run.Err();
         EXPECT_EQ(Lines(err), 1u) << err;

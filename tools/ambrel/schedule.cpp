@@ -32,7 +32,7 @@ double Mix(double from, double to, double w) { return from + (to - from) * w; }
 
 double Clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 
-// Between a and b whichever is larger: what Mix gives, without its rounding.
+// x held between a and b, in either order: Mix's rounding never leaves the range.
 double Between(double x, double a, double b) { return std::min(std::max(x, std::min(a, b)), std::max(a, b)); }
 
 // Minutes since local midnight, with seconds as a fraction.
