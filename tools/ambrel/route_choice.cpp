@@ -30,6 +30,7 @@ GammaReadBack RandrReadBack(ScreenConnection& screen, const ScreenOutput& output
         if (!ambrel_platform::ReadCrtcGamma(screen.session(), static_cast<uint32_t>(output.crtc),
                                             &read)) {
             *why = "the CRTC of " + output.name + " could not be read back";
+            if (screen.session().lost()) *why += ": " + ambrel_platform::ConnectionLossReason(screen.session());
             return false;
         }
         for (int c = 0; c < 3; ++c) planes[c] = std::move(read.plane[c]);

@@ -45,14 +45,16 @@ const char kSetHelp[] =
     "                       made the display's default in colord, which the compositor\n"
     "                       applies (GNOME, Wayland included); auto (default): colord\n"
     "                       where colord has the output and mutter applies its profiles,\n"
-    "                       else RandR. Through colord the ramp is read back (2 s)\n"
+    "                       else RandR. Through colord the ramp is read back (2 s), and\n"
+    "                       another set or reset of the output is waited for (30 s at most)\n"
     "  --json               one JSON document on standard output\n"
     "\n"
     "Exit codes: 0 written; 1 no X display (DISPLAY unset, or the display does not answer),\n"
-    "an unknown output NAME, a FILE that cannot be read (nothing is written then), a\n"
-    "CRTC that refused its ramp, or a route that failed (colord not running, no device,\n"
-    "refused; under auto RandR is tried then, and that is said); 2 usage error (KELVIN or\n"
-    "B out of range or not a number).\n";
+    "an X server that sent a malformed reply, an unknown output NAME, a FILE that cannot be\n"
+    "read (nothing is written then), a CRTC that refused its ramp, a route that failed\n"
+    "(colord not running, no device, refused; under auto RandR is tried then, and that is\n"
+    "said), or another program that changed the display's default profile meanwhile; 2\n"
+    "usage error (KELVIN or B out of range or not a number).\n";
 
 const char kResetHelp[] =
     "usage: ambrel reset [--output NAME]... [--profile NAME=FILE]... [--json]\n"
@@ -69,8 +71,10 @@ const char kResetHelp[] =
     "  --json               one JSON document on standard output\n"
     "\n"
     "Exit codes: 0 written; 1 no X display (DISPLAY unset, or the display does not answer),\n"
-    "an unknown output NAME or a FILE that cannot be read (nothing is written then), or a\n"
-    "CRTC that refused its ramp; 2 usage error.\n";
+    "an X server that sent a malformed reply, an unknown output NAME or a FILE that cannot\n"
+    "be read (nothing is written then), a CRTC that refused its ramp, or colord keeping our\n"
+    "reading profile as the display's default (the next login would be warm again); 2 usage\n"
+    "error.\n";
 
 struct Written {
     bool ok = false;
