@@ -322,15 +322,20 @@ TEST(CliProfile, AFifoNamedAsAProfileIsRefusedAtOnce) {
     const std::string fifo = dir.At("display.icc");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"check-profile", fifo}, {"check-profile", fifo, "--json"}}) {
+         std::vector<std::vector<std::string>>{{"check-profile", fifo},
+                                               {"check-profile", fifo, "--json"},
+                                               {"show", fifo},
+                                               {"preset", "mild", fifo}}) {
         const auto start = std::chrono::steady_clock::now();
         const ToolRun run = RunToolWithin(args, std::chrono::seconds(5));
-        const std::string what = args[0] + (args.size() > 2 ? " --json" : "");
+        const std::string what = args[0] + (args.size() > 2 && args[2] == "--json" ? " --json" : "");
         EXPECT_EQ(run.exitCode, 1) << what << ": " << run.err;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << what;
         EXPECT_EQ(run.ErrLines().size(), 1u) << what << ": " << run.err;
         EXPECT_NE(run.err.find(fifo), std::string::npos) << what << ": " << run.err;
-        EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << what << ": " << run.err;
+        // check-profile looks at the file itself; show and preset say what the library's reader made of it.
+        const char* expected = args[0] == "check-profile" ? "not a regular file" : "File cannot be read";
+        EXPECT_NE(run.err.find(expected), std::string::npos) << what << ": " << run.err;
     }
 }
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -248,12 +250,21 @@ std::atomic<int> watchedOpens{0};
 std::atomic<const char*> watchedPath{nullptr};
 }  // namespace
 
-extern "C" FILE* fopen(const char* path, const char* mode) {
-    using Fopen = FILE* (*)(const char*, const char*);
-    static const Fopen next = reinterpret_cast<Fopen>(dlsym(RTLD_NEXT, "fopen"));
+// _fsopen opens by open(2) (without waiting, then as a stream); the C
+// library's own fopen opens through an internal call that never reaches here.
+extern "C" int open(const char* path, int flags, ...) {
+    using Open = int (*)(const char*, int, ...);
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
     const char* watched = watchedPath.load();
-    if (watched != nullptr && path != nullptr && std::strcmp(path, watched) == 0) ++watchedOpens;
-    return next(path, mode);
+    if (watched != nullptr && std::strcmp(path, watched) == 0) ++watchedOpens;
+    return next(path, flags, mode);
 }
 
 TEST_F(ProfileLoader, RefusedProfilesAreReadFourTimesAcceptedOnesOnce) {

@@ -1,11 +1,11 @@
 #include "profile_findings.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "icc/icc_profile.h"
 #include "icc/vcgt_tag.h"
+#include "output_characterisation.h"
 #include "profile/display_profile.h"
 #include "profile/profile_loader.h"
 
@@ -98,14 +98,8 @@ void ReadVcgtFormula(const std::vector<uint8_t>& bytes, TagFinding& t) {
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
     std::vector<uint8_t> bytes;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || static_cast<uint64_t>(size) > ambrel::kMaxProfileBytes) return bytes;
-    in.seekg(0);
-    bytes.resize(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+    std::string why;
+    if (!ReadProfileFile(path, &bytes, &why)) bytes.clear();
     return bytes;
 }
 
