@@ -67,8 +67,10 @@ const char kHelp[] =
     "lines starting with '#' or ';' are comments; the command line wins.\n"
     "\n"
     "Exit codes: 0 stopped by a signal or printed, 1 failed (no display, another run\n"
-    "on this display), 2 usage error or a mistake in the configuration file\n"
-    "(FILE:LINE: what is wrong).\n";
+    "on this display, a profile FILE that cannot be read, an X server that sent a\n"
+    "malformed reply, or a CRTC whose ramp at start could not be read and so was not\n"
+    "put back at stop, named then), 2 usage error or a mistake in the configuration\n"
+    "file (FILE:LINE: what is wrong).\n";
 
 // Local time minus UTC at an instant, as the system's time zone has it.
 long LocalUtcOffset(double unixSeconds) {
