@@ -96,13 +96,16 @@ bool FallBack(RoutePlanner& planner, ScreenConnection& screen, const ScreenOutpu
 
 }  // namespace
 
-ViaChoice ParseVia(const CommandLine& line) {
-    if (!line.Has(kViaOption.name)) return ViaChoice::kAuto;
-    const std::string& value = line.Value(kViaOption.name);
+ViaChoice ParseViaValue(const std::string& value) {
     if (value == "auto") return ViaChoice::kAuto;
     if (value == "randr") return ViaChoice::kRandr;
     if (value == "colord") return ViaChoice::kColord;
     throw UsageError("--via takes randr, colord or auto, not '" + value + "'");
+}
+
+ViaChoice ParseVia(const CommandLine& line) {
+    if (!line.Has(kViaOption.name)) return ViaChoice::kAuto;
+    return ParseViaValue(line.Value(kViaOption.name));
 }
 
 bool RoutePlanner::OpenColord(std::string* why) {

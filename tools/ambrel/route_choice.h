@@ -18,6 +18,9 @@ enum class ViaChoice { kAuto, kRandr, kColord };
 
 inline constexpr OptionSpec kViaOption = {"--via", true};
 
+// A --via or via = value: randr, colord or auto; anything else a usage error.
+ViaChoice ParseViaValue(const std::string& text);
+
 // The --via value; auto without one; anything else a usage error.
 ViaChoice ParseVia(const CommandLine& line);
 
