@@ -152,13 +152,13 @@ TEST_F(RunPrint, MistakesOnTheCommandLineExitWithTwo) {
         const char* reason;
     } cases[] = {
         {{"--print"}, "no schedule"},
-        {{"--location", "95:10", "--print"}, "latitude 95 lies outside -90 to 90"},
-        {{"--location", "10:-200", "--print"}, "longitude -200 lies outside -180 to 180"},
+        {{"--location", "95:10", "--print"}, "latitude '95' lies outside -90 to 90"},
+        {{"--location", "10:-200", "--print"}, "longitude '-200' lies outside -180 to 180"},
         {{"--dusk", "20:00-19:00", "--dawn", "06:00-07:00", "--print"}, "ends before it starts"},
         {{"--dusk", "19:00-21:00", "--dawn", "20:00-22:00", "--print"}, "overlaps"},
         {{"--location", "1:2", "--speed", "0", "--print"}, "speed '0' is not positive"},
         {{"--location", "1:2", "--at", "2026-12-24T23:00:00", "--print"}, "has no zone"},
-        {{"--location", "1:2", "--temperatures", "6500:1000", "--print", "--json"}, "night temperature 1000"},
+        {{"--location", "1:2", "--temperatures", "6500:1000", "--print", "--json"}, "night temperature '1000'"},
         {{"--location", "1:2", "--print", "now"}, "unexpected argument 'now'"},
         {{"--location", "1:2", "--config", "/nonexistent/ambrel.conf", "--print"}, "cannot be read"},
     };

@@ -121,19 +121,19 @@ TEST(RunOptions, BadValuesInTheFileNameTheirLine) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"[run]\nlocation = 91:0\n", "ambrel.conf:2: latitude 91 lies outside -90 to 90 degrees"},
-        {"[run]\nlocation = 0:181\n", "ambrel.conf:2: longitude 181 lies outside -180 to 180 degrees"},
+        {"[run]\nlocation = 91:0\n", "ambrel.conf:2: latitude '91' lies outside -90 to 90 degrees"},
+        {"[run]\nlocation = 0:181\n", "ambrel.conf:2: longitude '181' lies outside -180 to 180 degrees"},
         {"[run]\nlocation = north\n", "ambrel.conf:2: location 'north' is not LAT:LON"},
-        {"[run]\nlocation = 1:2\nelevations = -6:3\n", "ambrel.conf:3: elevations -6:3: HIGH (day) must lie above"},
+        {"[run]\nlocation = 1:2\nelevations = -6:3\n", "ambrel.conf:3: elevations '-6:3': HIGH (day) must lie above"},
         {"[run]\nlocation = 1:2\ntemperatures = 6500\n", "ambrel.conf:3: temperatures '6500' is not DAY:NIGHT"},
-        {"[run]\nlocation = 1:2\ntemperatures = 6500:1000\n", "ambrel.conf:3: night temperature 1000 lies outside"},
-        {"[run]\nlocation = 1:2\nbrightness = 1:0\n", "ambrel.conf:3: night brightness 0 lies outside 0.1 to 1"},
-        {"[run]\nlocation = 1:2\nfade = -1\n", "ambrel.conf:3: fade -1 lies outside 0 to 60 seconds"},
+        {"[run]\nlocation = 1:2\ntemperatures = 6500:1000\n", "ambrel.conf:3: night temperature '1000' lies outside"},
+        {"[run]\nlocation = 1:2\nbrightness = 1:0\n", "ambrel.conf:3: night brightness '0' lies outside 0.1 to 1"},
+        {"[run]\nlocation = 1:2\nfade = -1\n", "ambrel.conf:3: fade '-1' lies outside 0 to 60 seconds"},
         {"[run]\nlocation = 1:2\nspeed = 0\n", "ambrel.conf:3: speed '0' is not positive"},
         {"[run]\nlocation = 1:2\nat = 2026-12-24T23:00\n", "ambrel.conf:3: at '2026-12-24T23:00' has no zone"},
-        {"[run]\nlocation = 1:2\nprofile = panel.icc\n", "ambrel.conf:3: profile 'panel.icc' is not NAME=FILE"},
-        {"[run]\ndusk = 20:00-19:00\ndawn = 06:00-07:00\n", "ambrel.conf:2: dusk 20:00-19:00 ends before it starts"},
-        {"[run]\ndusk = 20:00-20:00\ndawn = 06:00-07:00\n", "ambrel.conf:2: dusk 20:00-20:00 ends when it starts"},
+        {"[run]\nlocation = 1:2\nprofile = panel.icc\n", "ambrel.conf:3: --profile takes NAME=FILE (an output's name and a profile file), not 'panel.icc'"},
+        {"[run]\ndusk = 20:00-19:00\ndawn = 06:00-07:00\n", "ambrel.conf:2: dusk '20:00-19:00' ends before it starts"},
+        {"[run]\ndusk = 20:00-20:00\ndawn = 06:00-07:00\n", "ambrel.conf:2: dusk '20:00-20:00' ends when it starts"},
         {"[run]\ndusk = 19:00-21:00\ndawn = 20:30-22:00\n", "ambrel.conf:3: dawn 20:30-22:00 overlaps dusk"},
         {"[run]\ndusk = 25:00-26:00\ndawn = 06:00-07:00\n", "ambrel.conf:2: dusk start '25:00' is not a time"},
         {"[run]\ndusk = 19:00-20:00\n", "ambrel.conf:2: 'dusk' needs 'dawn' as well"},
@@ -159,8 +159,8 @@ TEST(RunOptions, BadValuesOnTheCommandLineAreUsageErrors) {
         const char* message;
     } cases[] = {
         {{}, "no schedule"},
-        {{"--location", "-91:0"}, "latitude -91 lies outside -90 to 90"},
-        {{"--location", "0:-180.5"}, "longitude -180.5 lies outside"},
+        {{"--location", "-91:0"}, "latitude '-91' lies outside -90 to 90"},
+        {{"--location", "0:-180.5"}, "longitude '-180.5' lies outside"},
         {{"--location", "nan:0"}, "is not a finite number"},
         {{"--dusk", "19:00-20:00"}, "--dusk needs --dawn as well"},
         {{"--dusk", "19:00-18:00", "--dawn", "06:00-07:00"}, "ends before it starts"},
@@ -170,8 +170,8 @@ TEST(RunOptions, BadValuesOnTheCommandLineAreUsageErrors) {
         {{"--location", "1:2", "--at", "2026-12-24T23:00:00"}, "has no zone"},
         {{"--location", "1:2", "--at", "2026-02-30T23:00:00Z"}, "is not a date and time of the calendar"},
         {{"--location", "1:2", "--json"}, "--json needs --print"},
-        {{"--location", "1:2", "--temperatures", ":3000"}, "is not DAY:NIGHT"},
-        {{"--location", "1:2", "--profile", "A=a.icc", "--profile", "A=b.icc"}, "profile given twice for output 'A'"},
+        {{"--location", "1:2", "--temperatures", ":3000"}, "day temperature '' is not a number of kelvin"},
+        {{"--location", "1:2", "--profile", "A=a.icc", "--profile", "A=b.icc"}, "--profile given twice for output 'A'"},
     };
     for (const auto& c : cases) {
         Args args(c.args);

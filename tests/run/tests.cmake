@@ -4,7 +4,7 @@
 if(TARGET ambrel_tool)
   set(AMBREL_RUN_PART_SOURCES
     solar_position.cpp schedule.cpp schedule_clock.cpp fade_plan.cpp run_config.cpp run_options.cpp
-    run_lock.cpp command_line.cpp)
+    run_lock.cpp command_line.cpp value_parsers.cpp)
   list(TRANSFORM AMBREL_RUN_PART_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/tools/ambrel/)
   file(GLOB AMBREL_RUN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
   add_executable(ambrel_run_tests ${AMBREL_RUN_TEST_SOURCES} ${AMBREL_RUN_PART_SOURCES})

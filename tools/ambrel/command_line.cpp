@@ -64,15 +64,42 @@ void LimitPositionals(const CommandLine& line, size_t maxCount) {
     }
 }
 
-double ParseNumber(const std::string& text, const char* what) {
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    // Infinities, NaN and what overflows a double are no numbers to compute
-    // with; a value that underflows is still a (tiny) finite number.
-    if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value)) {
-        throw UsageError(std::string(what) + " '" + text + "' is not a finite number");
+std::string TrimBlanks(const std::string& text) {
+    const char* blanks = " \t";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool IsDecimal(const std::string& text) {
+    size_t at = 0;
+    const auto digits = [&text, &at]() {
+        const size_t first = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at - first;
+    };
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    size_t count = digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        count += digits();
     }
+    if (count == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (digits() == 0) return false;
+    }
+    return at == text.size();
+}
+
+double ParseNumber(const std::string& text, const char* what) {
+    const std::string number = TrimBlanks(text);
+    // strtod alone would take hex, "nan", "inf" and leading blanks; a value
+    // that overflows a double is no number to compute with either, while one
+    // that underflows is still a (tiny) finite number.
+    const double value = IsDecimal(number) ? std::strtod(number.c_str(), nullptr) : NAN;
+    if (!std::isfinite(value)) throw UsageError(std::string(what) + " '" + number + "' is not a finite number");
     return value;
 }
 

@@ -40,6 +40,13 @@ CommandLine ParseCommandLine(int argc, char** argv, int first, const std::vector
 // At most maxCount positionals, else a usage error naming the first extra one.
 void LimitPositionals(const CommandLine& line, size_t maxCount);
 
+// The text without the spaces and tabs around it.
+std::string TrimBlanks(const std::string& text);
+// An optional sign, digits with an optional point, an optional exponent;
+// nothing else (no blanks, hex, "nan" or "inf").
+bool IsDecimal(const std::string& text);
+// A finite decimal number, blanks around it ignored; else a usage error
+// quoting the text without them.
 double ParseNumber(const std::string& text, const char* what);
 int ParseInteger(const std::string& text, const char* what);
 

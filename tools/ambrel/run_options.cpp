@@ -4,20 +4,10 @@
 #include <cstdio>
 #include <map>
 
-#include "colorimetry/calibration_resample.h"
-#include "colorimetry/kelvin_white.h"
-#include "schedule_clock.h"
+#include "value_parsers.h"
 
 namespace ambrel_tool {
 namespace {
-
-// The temperatures and brightness a ramp is computed for, as `set` takes them.
-constexpr double kLowestKelvin = ambrel::kKelvinWhiteLowest;
-constexpr double kHighestKelvin = ambrel::kKelvinWhiteHighest;
-constexpr double kLowestBrightness = ambrel::kLowestBrightness;
-// A window across midnight is at most this long; a longer one is a window
-// written the wrong way round.
-constexpr int kLongestWindow = 12 * 60;
 
 // One value and where it came from: "" for the command line, else "FILE:LINE".
 struct Given {
@@ -27,11 +17,6 @@ struct Given {
 };
 
 using GivenMap = std::map<std::string, std::vector<Given>>;
-
-// A mistake in one value, before it is known where the value came from.
-struct Mistake : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 [[noreturn]] void Refuse(const Given& given, const std::string& message) {
     if (given.where.empty()) throw UsageError(message);
@@ -43,62 +28,6 @@ std::string Named(const std::string& key, const Given& given) {
     return given.where.empty() ? "--" + key : "'" + key + "'";
 }
 
-double Number(const std::string& text, const std::string& what) {
-    try {
-        return ParseNumber(text, what.c_str());
-    } catch (const UsageError& e) {
-        throw Mistake(e.what());
-    }
-}
-
-// "A:B", both parts present.
-void SplitPair(const std::string& text, char separator, const std::string& what, const std::string& shape,
-               std::string* first, std::string* second) {
-    const size_t at = text.find(separator);
-    if (at == std::string::npos || text.find(separator, at + 1) != std::string::npos || at == 0 ||
-        at + 1 == text.size()) {
-        throw Mistake(what + " '" + text + "' is not " + shape);
-    }
-    *first = text.substr(0, at);
-    *second = text.substr(at + 1);
-}
-
-double InRange(double value, double lowest, double highest, const std::string& what, const std::string& unit) {
-    if (value < lowest || value > highest) {
-        char range[80];
-        std::snprintf(range, sizeof range, " lies outside %g to %g%s", lowest, highest, unit.c_str());
-        char shown[40];
-        std::snprintf(shown, sizeof shown, "%g", value);
-        throw Mistake(what + " " + shown + range);
-    }
-    return value;
-}
-
-double Kelvin(std::string text, const std::string& what) {
-    const std::string original = text;
-    if (!text.empty() && (text.back() == 'K' || text.back() == 'k')) text.pop_back();
-    if (text.empty()) throw Mistake(what + " '" + original + "' is not a finite number");
-    return InRange(Number(text, what + " temperature"), kLowestKelvin, kHighestKelvin, what + " temperature", " K");
-}
-
-// "HH:MM", 00:00 to 23:59, as minutes after midnight.
-int ClockTime(const std::string& text, const std::string& what) {
-    const size_t colon = text.find(':');
-    bool ok = colon != std::string::npos && (colon == 1 || colon == 2) && text.size() == colon + 3;
-    int hours = 0, minutes = 0;
-    for (size_t i = 0; ok && i < text.size(); ++i) {
-        if (i == colon) continue;
-        ok = text[i] >= '0' && text[i] <= '9';
-    }
-    if (ok) {
-        hours = std::stoi(text.substr(0, colon));
-        minutes = std::stoi(text.substr(colon + 1));
-        ok = hours <= 23 && minutes <= 59;
-    }
-    if (!ok) throw Mistake(what + " '" + text + "' is not a time HH:MM from 00:00 to 23:59");
-    return hours * 60 + minutes;
-}
-
 std::string ClockText(const ClockWindow& window) {
     char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d-%02d:%02d", window.start / 60, window.start % 60, window.end / 60,
@@ -106,29 +35,18 @@ std::string ClockText(const ClockWindow& window) {
     return text;
 }
 
-ClockWindow Window(const std::string& text, const std::string& what) {
-    std::string from, to;
-    SplitPair(text, '-', what, "HH:MM-HH:MM", &from, &to);
-    ClockWindow window{ClockTime(from, what + " start"), ClockTime(to, what + " end")};
-    const int length = WindowLength(window);
-    if (length == 0) throw Mistake(what + " " + text + " ends when it starts");
-    if (length > kLongestWindow) {
-        throw Mistake(what + " " + text + " ends before it starts (a window across midnight is at most 12 hours)");
-    }
-    return window;
-}
-
 bool Overlap(const ClockWindow& a, const ClockWindow& b) {
     return WindowLength({a.start, b.start}) < WindowLength(a) || WindowLength({b.start, a.start}) < WindowLength(b);
 }
 
-// Runs a check on a value and reports its mistake where the value was given.
-template <typename Check>
-auto Checked(const Given& given, Check check) -> decltype(check(given.value)) {
+// Parses a value with its shared parser and reports its mistake where the
+// value was given: the same message, after FILE:LINE for the file's.
+template <typename Parse>
+auto Checked(const Given& given, Parse parse) -> decltype(parse(given.value)) {
     try {
-        return check(given.value);
-    } catch (const Mistake& m) {
-        Refuse(given, m.what());
+        return parse(given.value);
+    } catch (const UsageError& e) {
+        Refuse(given, e.what());
     }
 }
 
@@ -196,22 +114,13 @@ RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* confi
     }
     if (location != nullptr) {
         s.bySun = true;
-        Checked(*location, [&s](const std::string& text) {
-            std::string lat, lon;
-            SplitPair(text, ':', "location", "LAT:LON", &lat, &lon);
-            s.latitude = InRange(Number(lat, "latitude"), -90.0, 90.0, "latitude", " degrees");
-            s.longitude = InRange(Number(lon, "longitude"), -180.0, 180.0, "longitude", " degrees");
-        });
+        const Location where = Checked(*location, ParseLocation);
+        s.latitude = where.latitude;
+        s.longitude = where.longitude;
         if (elevations != nullptr) {
-            Checked(*elevations, [&s](const std::string& text) {
-                std::string high, low;
-                SplitPair(text, ':', "elevations", "HIGH:LOW", &high, &low);
-                s.highElevation = InRange(Number(high, "elevation"), -90.0, 90.0, "elevation", " degrees");
-                s.lowElevation = InRange(Number(low, "elevation"), -90.0, 90.0, "elevation", " degrees");
-                if (!(s.highElevation > s.lowElevation)) {
-                    throw Mistake("elevations " + text + ": HIGH (day) must lie above LOW (night)");
-                }
-            });
+            const Elevations e = Checked(*elevations, ParseElevations);
+            s.highElevation = e.high;
+            s.lowElevation = e.low;
         }
     } else if (dusk != nullptr || dawn != nullptr) {
         if (dusk == nullptr || dawn == nullptr) {
@@ -223,8 +132,8 @@ RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* confi
             Refuse(*elevations, Named("elevations", *elevations) + " belongs to a schedule by the sun (location)");
         }
         s.bySun = false;
-        s.dusk = Checked(*dusk, [](const std::string& text) { return Window(text, "dusk"); });
-        s.dawn = Checked(*dawn, [](const std::string& text) { return Window(text, "dawn"); });
+        s.dusk = Checked(*dusk, [](const std::string& text) { return ParseClockWindow(text, "dusk"); });
+        s.dawn = Checked(*dawn, [](const std::string& text) { return ParseClockWindow(text, "dawn"); });
         if (Overlap(s.dusk, s.dawn)) {
             Refuse(*dawn, "dawn " + ClockText(s.dawn) + " overlaps dusk " + ClockText(s.dusk));
         }
@@ -234,65 +143,31 @@ RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* confi
     }
 
     if (const Given* g = find("temperatures")) {
-        Checked(*g, [&s](const std::string& text) {
-            std::string day, night;
-            SplitPair(text, ':', "temperatures", "DAY:NIGHT", &day, &night);
-            s.dayTemperature = Kelvin(day, "day");
-            s.nightTemperature = Kelvin(night, "night");
-        });
+        const DayNight t = Checked(*g, ParseTemperatures);
+        s.dayTemperature = t.day;
+        s.nightTemperature = t.night;
     }
     if (const Given* g = find("brightness")) {
-        Checked(*g, [&s](const std::string& text) {
-            // One value stands for both.
-            std::string day = text, night = text;
-            if (text.find(':') != std::string::npos) SplitPair(text, ':', "brightness", "DAY:NIGHT", &day, &night);
-            s.dayBrightness = InRange(Number(day, "day brightness"), kLowestBrightness, 1.0, "day brightness", "");
-            s.nightBrightness =
-                InRange(Number(night, "night brightness"), kLowestBrightness, 1.0, "night brightness", "");
-        });
+        const DayNight b = Checked(*g, ParseBrightnesses);
+        s.dayBrightness = b.day;
+        s.nightBrightness = b.night;
     }
-    if (const Given* g = find("fade")) {
-        options.fadeSeconds = Checked(*g, [](const std::string& text) {
-            return InRange(Number(text, "fade"), 0.0, kLongestFade, "fade", " seconds");
-        });
-    }
+    if (const Given* g = find("fade")) options.fadeSeconds = Checked(*g, ParseFadeSeconds);
     if (const Given* g = find("at")) {
         options.hasStart = true;
-        options.startInstant = Checked(*g, [](const std::string& text) {
-            double instant = 0.0;
-            std::string why;
-            if (!ParseInstant(text, &instant, &why)) throw Mistake("at '" + text + "' " + why);
-            return instant;
-        });
+        options.startInstant = Checked(*g, ParseStartInstant);
     }
-    if (const Given* g = find("speed")) {
-        options.speed = Checked(*g, [](const std::string& text) {
-            const double speed = Number(text, "speed");
-            if (!(speed > 0.0)) throw Mistake("speed '" + text + "' is not positive");
-            if (speed > kFastestSpeed) {
-                char highest[32];
-                std::snprintf(highest, sizeof highest, "%.0f", kFastestSpeed);
-                throw Mistake("speed '" + text + "' lies above " + highest);
-            }
-            return speed;
-        });
-    }
+    if (const Given* g = find("speed")) options.speed = Checked(*g, ParseSpeed);
     if (given.count("output") != 0) {
-        for (const Given& g : given["output"]) {
-            if (g.value.empty()) Refuse(g, "an output needs a name");
-            options.outputs.push_back(g.value);
-        }
+        for (const Given& g : given["output"]) options.outputs.push_back(Checked(g, ParseOutputName));
     }
     if (given.count("profile") != 0) {
         for (const Given& g : given["profile"]) {
-            const size_t equals = g.value.find('=');
-            if (equals == std::string::npos || equals == 0 || equals + 1 == g.value.size()) {
-                Refuse(g, "profile '" + g.value + "' is not NAME=FILE");
-            }
-            RunProfileOption profile{g.value.substr(0, equals), g.value.substr(equals + 1)};
+            const ProfileValue value = Checked(g, ParseProfileValue);
+            RunProfileOption profile{value.output, value.path};
             for (const RunProfileOption& earlier : options.profiles) {
                 if (earlier.output == profile.output) {
-                    Refuse(g, "profile given twice for output '" + profile.output + "'");
+                    Refuse(g, "--profile given twice for output '" + profile.output + "'");
                 }
             }
             if (!g.folder.empty() && profile.path[0] != '/') profile.path = g.folder + "/" + profile.path;

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "run_config.h"
 #include "schedule.h"
+#include "value_parsers.h"
 
 namespace ambrel_tool {
 
@@ -35,11 +36,6 @@ struct RunOptions {
     bool print = false;
     bool json = false;
 };
-
-inline constexpr double kLongestFade = 60.0;
-// A day in a tenth of a second: faster than that the schedule would pass
-// through whole periods between two of the loop's steps.
-inline constexpr double kFastestSpeed = 1e6;
 
 // The command's options, as ParseCommandLine takes them.
 const std::vector<OptionSpec>& RunOptionSpecs();
