@@ -25,6 +25,7 @@ TEST(CliUsage, MistakesExitWithTwoAndOneLineOfReason) {
         {{"ramp", "--strength", "1", "--boost-warm"}, "exactly one of"},
         {{"ramp", "--strength", "warm"}, "strength 'warm' is not a finite number"},
         {{"ramp", "--strength", "inf", "--json"}, "strength 'inf' is not a finite number"},
+        {{"ramp", "--strength", "0x1"}, "strength '0x1' is not a finite number"},
         {{"show", "--diagram", "uv"}, "--diagram needs --plot"},
         {{"show", "--plot", "a.png", "--diagram", "lab"}, "neither xy nor uv"},
         {{"ramp", "--strength"}, "needs a value"},
@@ -73,6 +74,17 @@ TEST(CliUsage, EveryCommandHasHelp) {
     EXPECT_EQ(top.exitCode, 0);
     EXPECT_NE(top.out.find("check-profile FILE"), std::string::npos);
     EXPECT_EQ(RunTool({"help"}).out, top.out);
+}
+
+// A value set and run both take is described in the same words by both.
+TEST(CliUsage, SetAndRunDescribeTheirSharedValuesAlike) {
+    const std::string set = RunTool({"set", "--help"}).out;
+    const std::string run = RunTool({"run", "--help"}).out;
+    for (const char* form : {"1667 to 25000 (a K suffix allowed", "0.1 to 1", "--profile NAME=FILE",
+                             "--output NAME", "--via ROUTE"}) {
+        EXPECT_NE(set.find(form), std::string::npos) << form;
+        EXPECT_NE(run.find(form), std::string::npos) << form;
+    }
 }
 
 TEST(CliUsage, JsonBeforeTheCommandIsTheCommandsJson) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_line.h"
+#include "route_choice.h"
 #include "run_config.h"
 #include "run_options.h"
 
@@ -82,12 +83,24 @@ RunConfigFile File(const std::string& text) {
     return file;
 }
 
+// The routes' own parser of --via stays with the routes; this stand-in
+// knows one word, enough to see where a via value goes and how its mistake
+// is reported.
+ViaChoice RandrOnly(const std::string& text) {
+    if (text != "randr") throw UsageError("--via takes randr here, not '" + text + "'");
+    return ViaChoice::kRandr;
+}
+
+RunOptions Resolve(const CommandLine& line, const RunConfigFile* file) {
+    return ResolveRunOptions(line, file, RandrOnly);
+}
+
 TEST(RunOptions, TheFileFillsInAndTheCommandLineWins) {
     const RunConfigFile file = File(
         "[run]\nlocation = 52.52:13.40\nelevations = 6:-4\ntemperatures = 6500K:3400k\nbrightness = 0.9\n"
         "fade = 5\noutput = DP-1\nprofile = DP-1=panel.icc\nprofile = HDMI-1=/srv/tv.icc\n");
     Args fileOnly({});
-    const RunOptions a = ResolveRunOptions(fileOnly.Line(), &file);
+    const RunOptions a = Resolve(fileOnly.Line(), &file);
     EXPECT_TRUE(a.schedule.bySun);
     EXPECT_EQ(a.schedule.latitude, 52.52);
     EXPECT_EQ(a.schedule.longitude, 13.40);
@@ -105,7 +118,7 @@ TEST(RunOptions, TheFileFillsInAndTheCommandLineWins) {
 
     Args overriding({"--dusk", "19:00-20:00", "--dawn", "06:30-07:30", "--fade", "0", "--output", "A", "--output",
                      "B", "--temperatures", "5000:3000"});
-    const RunOptions b = ResolveRunOptions(overriding.Line(), &file);
+    const RunOptions b = Resolve(overriding.Line(), &file);
     // The command line's schedule replaces the file's, elevations and all.
     EXPECT_FALSE(b.schedule.bySun);
     EXPECT_EQ(b.schedule.dusk.start, 19 * 60);
@@ -114,6 +127,23 @@ TEST(RunOptions, TheFileFillsInAndTheCommandLineWins) {
     EXPECT_EQ(b.outputs, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(b.schedule.dayTemperature, 5000.0);
     EXPECT_EQ(b.schedule.dayBrightness, 0.9);  // from the file still
+    EXPECT_EQ(b.via, ViaChoice::kAuto);
+}
+
+TEST(RunOptions, ViaFromTheFileOrTheCommandLine) {
+    const RunConfigFile file = File("[run]\nlocation = 1:2\nvia =  randr \n");
+    Args none({});
+    EXPECT_EQ(Resolve(none.Line(), &file).via, ViaChoice::kRandr);
+    const RunConfigFile wrong = File("[run]\nlocation = 1:2\nvia = xrandr\n");
+    try {
+        Resolve(none.Line(), &wrong);
+        ADD_FAILURE() << "via = xrandr accepted";
+    } catch (const ConfigFileError& e) {
+        EXPECT_EQ(std::string(e.what()), file.name + ":3: --via takes randr here, not 'xrandr'");
+    }
+    // The command line wins.
+    Args given({"--via", "randr"});
+    EXPECT_EQ(Resolve(given.Line(), &wrong).via, ViaChoice::kRandr);
 }
 
 TEST(RunOptions, BadValuesInTheFileNameTheirLine) {
@@ -145,7 +175,7 @@ TEST(RunOptions, BadValuesInTheFileNameTheirLine) {
         file.name = "ambrel.conf";
         Args none({});
         try {
-            ResolveRunOptions(none.Line(), &file);
+            Resolve(none.Line(), &file);
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const ConfigFileError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
@@ -176,7 +206,7 @@ TEST(RunOptions, BadValuesOnTheCommandLineAreUsageErrors) {
     for (const auto& c : cases) {
         Args args(c.args);
         try {
-            ResolveRunOptions(args.Line(), nullptr);
+            Resolve(args.Line(), nullptr);
             ADD_FAILURE() << "accepted: " << c.message;
         } catch (const UsageError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

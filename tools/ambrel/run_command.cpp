@@ -17,6 +17,7 @@
 #include "commands.h"
 #include "json_writer.h"
 #include "path_report.h"
+#include "route_choice.h"
 #include "run_config.h"
 #include "run_loop.h"
 #include "run_options.h"
@@ -44,12 +45,15 @@ const char kHelp[] =
     "  --dusk HH:MM-HH:MM       by the clock (local time): the evening transition and\n"
     "  --dawn HH:MM-HH:MM       the morning one, linear in time; a window may cross midnight\n"
     "\n"
-    "  --temperatures DAY:NIGHT kelvin, 1667 to 25000 (default 6500:4500)\n"
-    "  --brightness DAY:NIGHT   a scale of the ramp, 0.1 to 1 (default 1:1)\n"
+    "  --temperatures DAY:NIGHT kelvin, 1667 to 25000 (a K suffix allowed; default\n"
+    "                           6500:4500)\n"
+    "  --brightness DAY:NIGHT   a scale of the ramp, 0.1 to 1 (one value for both;\n"
+    "                           default 1:1)\n"
     "  --fade SECONDS           the fade at start, stop and toggle, 0 to 60 (default 2;\n"
     "                           0 for none); at most 60 steps a second, none above 50 K\n"
     "  --output NAME            an output to keep (repeatable; default every lit output)\n"
     "  --profile NAME=FILE      the output's display profile (repeatable)\n"
+    "  --via ROUTE              randr, colord or auto (default), as 'ambrel set' takes it\n"
     "  --config FILE            the configuration file (default\n"
     "                           $XDG_CONFIG_HOME/ambrel/ambrel.conf, else\n"
     "                           ~/.config/ambrel/ambrel.conf)\n"
@@ -61,6 +65,9 @@ const char kHelp[] =
     "                           progress, temperature, brightness, the next two changes);\n"
     "                           touches no screen\n"
     "  --json                   with --print: as a JSON document\n"
+    "\n"
+    "Numbers are decimal (3400, +3400, 0.5, .5, 3.4e3; no hex, nan or inf); blanks\n"
+    "around a value or its ':', '-' or '=' are ignored, here and in the file.\n"
     "\n"
     "The configuration file is INI: a [run] section whose keys are the long options\n"
     "(location = 52.52:13.40, temperatures = 6500:3400, dusk = 19:00-20:00);\n"
@@ -238,7 +245,7 @@ RunOptions LoadRunOptions(const CommandLine& line) {
             }
         }
     }
-    return ResolveRunOptions(line, hasConfig ? &config : nullptr);
+    return ResolveRunOptions(line, hasConfig ? &config : nullptr, ParseViaValue);
 }
 
 }  // namespace

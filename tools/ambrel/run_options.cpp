@@ -57,7 +57,7 @@ const std::vector<OptionSpec>& RunOptionSpecs() {
         {"--location", true},     {"--elevations", true}, {"--dusk", true},          {"--dawn", true},
         {"--temperatures", true}, {"--brightness", true}, {"--fade", true},          {"--at", true},
         {"--speed", true},        {"--output", true, true}, {"--profile", true, true}, {"--config", true},
-        {"--print", false},       {"--json", false},
+        {"--via", true},          {"--print", false},     {"--json", false},
     };
     return specs;
 }
@@ -66,12 +66,12 @@ const std::vector<ConfigKey>& RunConfigKeys() {
     static const std::vector<ConfigKey> keys = {
         {"location", false}, {"elevations", false}, {"dusk", false},  {"dawn", false},
         {"temperatures", false}, {"brightness", false}, {"fade", false}, {"at", false},
-        {"speed", false},    {"output", true},      {"profile", true},
+        {"speed", false},    {"output", true},      {"profile", true},      {"via", false},
     };
     return keys;
 }
 
-RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* config) {
+RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* config, ViaParser parseVia) {
     GivenMap given;
     if (config != nullptr) {
         for (const ConfigEntry& entry : config->entries) {
@@ -174,6 +174,9 @@ RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* confi
             options.profiles.push_back(profile);
         }
     }
+    if (const Given* g = find("via")) options.via = Checked(*g, [parseVia](const std::string& text) {
+        return parseVia(TrimBlanks(text));
+    });
     if (options.json && !options.print) throw UsageError("--json needs --print");
     return options;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "route_choice.h"
 #include "run_config.h"
 #include "schedule.h"
 #include "value_parsers.h"
@@ -33,6 +34,7 @@ struct RunOptions {
     double speed = 1.0;
     std::vector<std::string> outputs;  // empty: every lit output
     std::vector<RunProfileOption> profiles;
+    ViaChoice via = ViaChoice::kAuto;
     bool print = false;
     bool json = false;
 };
@@ -51,8 +53,12 @@ struct RunConfigFile {
     std::vector<ConfigEntry> entries;
 };
 
+// Reads --via and via = (the tool passes ParseViaValue; the settings are
+// checked here without linking the routes themselves).
+using ViaParser = ViaChoice (*)(const std::string& text);
+
 // Merges and checks the settings. A mistake on the command line throws
 // UsageError; one in the file throws ConfigFileError naming its line.
-RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* config);
+RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* config, ViaParser parseVia);
 
 }  // namespace ambrel_tool
