@@ -1,4 +1,8 @@
-// A small JSON reader for the tool's --json documents; throws on malformed text.
+// The JSON reader of the tool's tests. It holds a document to RFC 8259 to
+// the letter (UTF-8 throughout: no overlong form, surrogate or byte past
+// U+10FFFF; no raw control character in a string; every \u escape a code
+// point, surrogates only in pairs; one value), so a --json document that
+// reads here is one any reader takes. Throws on anything else.
 #pragma once
 
 #include <map>
@@ -26,7 +30,11 @@ struct JsonValue {
     bool Bool() const;
 };
 
-// The whole text must be one value (surrounding white space allowed).
+// The whole text must be one value (surrounding white space allowed);
+// std::runtime_error names the offset of the first fault.
 JsonValue ParseJson(const std::string& text);
+
+// True when the bytes are well-formed UTF-8.
+bool IsUtf8(const std::string& bytes);
 
 }  // namespace ambrel_cli_test

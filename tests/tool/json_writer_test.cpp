@@ -6,11 +6,11 @@
 #include <string>
 
 #include "json_writer.h"
-#include "support/strict_json.h"
+#include "cli/json_reader.h"
 
-using ambrel_test::IsUtf8;
-using ambrel_test::ParseStrictJson;
-using ambrel_test::StrictJson;
+using ambrel_cli_test::IsUtf8;
+using ambrel_cli_test::ParseJson;
+using ambrel_cli_test::JsonValue;
 using ambrel_tool::JsonWriter;
 
 namespace {
@@ -48,8 +48,8 @@ TEST(JsonWriter, AnyOneOrTwoBytesMakeStrictJsonThatReadsBackWhereTheyWereUtf8) {
             SCOPED_TRACE(testing::Message() << "bytes " << first << " " << second);
             ASSERT_TRUE(IsUtf8(text));
             ASSERT_FALSE(ActsOnATerminal(text));
-            StrictJson doc;
-            ASSERT_NO_THROW(doc = ParseStrictJson(text)) << text;
+            JsonValue doc;
+            ASSERT_NO_THROW(doc = ParseJson(text)) << text;
             ASSERT_EQ(doc.members.size(), 2u);
             const std::string& key = doc.members.begin()->first == "list" ? doc.members.rbegin()->first
                                                                             : doc.members.begin()->first;
@@ -91,7 +91,7 @@ TEST(JsonWriter, EachIllFormedSubpartIsOneReplacementCharacter) {
     for (const auto& c : cases) {
         const std::string text = Document("k", c.bytes);
         EXPECT_FALSE(ActsOnATerminal(text)) << c.what;
-        EXPECT_EQ(ParseStrictJson(text)["k"].text, c.read) << c.what;
+        EXPECT_EQ(ParseJson(text)["k"].text, c.read) << c.what;
     }
 }
 
@@ -118,7 +118,7 @@ TEST(JsonWriter, EveryCodePointReadsBack) {
     }
     const std::string text = Document("all", all);
     EXPECT_FALSE(ActsOnATerminal(text));
-    EXPECT_TRUE(ParseStrictJson(text)["all"].text == all);
+    EXPECT_TRUE(ParseJson(text)["all"].text == all);
 }
 
 }  // namespace

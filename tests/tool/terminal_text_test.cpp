@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "support/strict_json.h"
+#include "cli/json_reader.h"
 #include "terminal_text.h"
 
-using ambrel_test::IsUtf8;
+using ambrel_cli_test::IsUtf8;
 using ambrel_tool::TerminalText;
 
 namespace {

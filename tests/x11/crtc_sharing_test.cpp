@@ -9,7 +9,7 @@
 
 #include "cli/tool_runner.h"
 #include "support/icc_writer.h"
-#include "support/strict_json.h"
+#include "cli/json_reader.h"
 #include "support/temp_folder.h"
 #include "x11/running_tool.h"
 #include "x11/scripted_x_server.h"
@@ -116,9 +116,9 @@ TEST_F(CrtcSharing, SetWritesTheCrtcOnceUnderThePrimarysCharacterisationAndSaysS
     const cli::ToolRun json = cli::RunTool({"set", "3400", "--json"});
     EXPECT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(server.GammaWrites(kShared), 2);
-    const StrictJson doc = ParseStrictJson(json.out);
+    const cli::JsonValue doc = cli::ParseJson(json.out);
     ASSERT_EQ(doc["outputs"].items.size(), 2u) << json.out;
-    const StrictJson& shared = doc["outputs"][0];
+    const cli::JsonValue& shared = doc["outputs"][0];
     EXPECT_EQ(shared["name"].text, "eDP-1");
     ASSERT_EQ(shared["sharesCrtcWith"].items.size(), 1u);
     EXPECT_EQ(shared["sharesCrtcWith"][0].text, "HDMI-1");
@@ -135,7 +135,7 @@ TEST_F(CrtcSharing, SetWritesTheCrtcOnceUnderThePrimarysCharacterisationAndSaysS
     EXPECT_EQ(server.CrtcGamma(kShared), calibration);
 
     // outputs lists both clones, each saying what it shares.
-    const StrictJson listed = ParseStrictJson(cli::RunTool({"outputs", "--json"}).out);
+    const cli::JsonValue listed = cli::ParseJson(cli::RunTool({"outputs", "--json"}).out);
     ASSERT_EQ(listed["outputs"].items.size(), 3u);
     EXPECT_EQ(listed["outputs"][0]["name"].text, "HDMI-1");
     EXPECT_EQ(listed["outputs"][0]["sharesCrtcWith"][0].text, "eDP-1");

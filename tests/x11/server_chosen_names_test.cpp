@@ -8,15 +8,15 @@
 #include <cstdlib>
 
 #include "cli/tool_runner.h"
-#include "support/strict_json.h"
+#include "cli/json_reader.h"
 #include "support/temp_folder.h"
 #include "x11/running_tool.h"
 #include "x11/scripted_x_server.h"
 
 using namespace ambrel_x11_test;
-using ambrel_test::IsUtf8;
-using ambrel_test::ParseStrictJson;
-using ambrel_test::StrictJson;
+using ambrel_cli_test::IsUtf8;
+using ambrel_cli_test::ParseJson;
+using ambrel_cli_test::JsonValue;
 using ambrel_test::TempFolder;
 namespace cli = ambrel_cli_test;
 
@@ -84,8 +84,8 @@ TEST_F(ServerChosenNames, JsonIsUtf8JsonAndReadsBackAsTheNames) {
         const cli::ToolRun run = cli::RunTool(args);
         EXPECT_EQ(run.exitCode, 0) << args[0] << ": " << run.err;
         EXPECT_EQ(Unsafe(run.out), "") << args[0];
-        StrictJson doc;
-        ASSERT_NO_THROW(doc = ParseStrictJson(run.out)) << args[0] << ":\n" << run.out;
+        JsonValue doc;
+        ASSERT_NO_THROW(doc = ParseJson(run.out)) << args[0] << ":\n" << run.out;
         ASSERT_EQ(doc["outputs"].items.size(), 2u) << args[0];
         EXPECT_EQ(doc["outputs"][0]["name"].text, kTitleAndClear) << args[0];
         EXPECT_EQ(doc["outputs"][1]["name"].text, kNotUtf8Read) << args[0];
