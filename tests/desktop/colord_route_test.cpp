@@ -7,6 +7,7 @@
 // it, so within 2 per entry.
 #include "desktop/desktop_fixture.h"
 #include "x11/reference_ramp.h"
+#include "x11/running_tool.h"
 #include "x11/x11_fixture.h"
 
 #include <dirent.h>
@@ -603,6 +604,46 @@ TEST_F(ColordRouteTest, ViaTakesOnlyItsThreeWords) {
     const ToolRun run = RunTool({"set", "3400", "--via", "wayland"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
+}
+
+// run on this desktop goes through colord as set does: the user's profile,
+// the device's default, characterises the panel, also after a set left our
+// reading profile in its place; while it runs our profile is the default,
+// and SIGTERM gives the device the user's profile back and the CRTC its
+// calibration.
+TEST_F(ColordRouteTest, RunGoesThroughColordOnTheUsersProfileAndGivesItBackAtStop) {
+    uint16_t table[3][256];
+    const ambrel_test::IccBytes user = UserProfile(table);
+    const std::vector<std::string> before = {MakeUserProfileDefault(user)};
+    ASSERT_FALSE(before[0].empty());
+    const int size = int(Crtc().plane[0].size());
+    const Gamma calibration = ambrel_x11_test::ExpectedGamma(table, size);
+    ASSERT_TRUE(Eventually([&] { return Farthest(Crtc(), calibration) <= 1; }));
+    const std::string reading = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
+
+    for (const bool afterSet : {false, true}) {
+        SCOPED_TRACE(afterSet ? "right after a set" : "the user's profile the default");
+        if (afterSet) {
+            const ToolRun set = RunTool({"set", "5000"});
+            ASSERT_EQ(set.exitCode, 0) << set.err << set.out;
+            ASSERT_EQ(Filename(DeviceProfiles().at(0)), reading);
+        }
+        const Gamma want = ExpectedRamp(table, UserGains(3400), 1.0, size);
+        ambrel_x11_test::RunningTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T23:00:00Z",
+                                          "--temperatures", "6500:3400", "--fade", "0"});
+        EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), want) <= kTolerance; }, std::chrono::seconds(8)))
+            << "farthest " << Farthest(Crtc(), want) << "\n" << run.Err();
+        const std::vector<std::string> during = DeviceProfiles();
+        ASSERT_FALSE(during.empty());
+        EXPECT_EQ(Filename(during[0]), reading) << run.Err();
+        EXPECT_NE(ambrel_cli_test::ReadFileBytes(reading).find("ambrel 3400 K, DUMMY0"), std::string::npos);
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(15)), 0) << run.Err();
+        EXPECT_EQ(DeviceProfiles(), before) << run.Err();
+        EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), calibration) <= kTolerance; }))
+            << "farthest " << Farthest(Crtc(), calibration);
+        EXPECT_TRUE(OurFiles().empty());
+    }
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST_F(RunLoop, SighupReadsTheConfigurationAgain) {
     config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:340\n"));
     const cli::ToolRun refused = cli::RunTool({"run", "--at", "2026-12-24T23:00:00Z"});
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(refused.err, file + ":3: night temperature 340 lies outside 1667 to 25000 K\n");
+    EXPECT_EQ(refused.err, file + ":3: night temperature '340' lies outside 1667 to 25000 K\n");
     EXPECT_EQ(x->ReadGamma(crtc0), held0);
 
     config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:3400\n"));

@@ -8,6 +8,7 @@
 
 #include "platform/posix/x11/gamma_resample.h"
 #include "output_characterisation.h"
+#include "ramp_read_back.h"
 #include "reading_profile.h"
 #include "user_files.h"
 
@@ -28,7 +29,6 @@ constexpr auto kRegistrationWait = std::chrono::seconds(5);
 constexpr auto kUnwatchedWait = std::chrono::milliseconds(300);
 constexpr auto kArrivalWait = std::chrono::seconds(2);
 constexpr auto kPoll = std::chrono::milliseconds(20);
-constexpr int kArrivalTolerance = 2;
 
 std::string NoDevice(const std::string& output) {
     return "colord has no display device for " + output;
@@ -83,6 +83,15 @@ bool ColordRoute::IsOurs(const std::string& profile, const std::string& output) 
 std::string ColordRoute::ProfileName(const std::string& profile) {
     std::string filename, ignored;
     return colord_.ProfileFilename(profile, &filename, &ignored) && !filename.empty() ? filename : profile;
+}
+
+bool ColordRoute::CompositorGamma(const std::string& output, std::vector<uint16_t> (&planes)[3],
+                                  std::string* why) {
+    if (!compositorApplies_) {
+        *why = compositorProblem_;
+        return false;
+    }
+    return mutter_.CrtcGamma(output, planes, why);
 }
 
 bool ColordRoute::DefaultIsOurs(const std::string& output, std::string* why) {
@@ -143,16 +152,9 @@ bool ColordRoute::CheckArrived(const std::string& output, const ColorRamp& ramp,
     for (;;) {
         std::vector<uint16_t> planes[3];
         if (read(planes, &problem)) {
-            const int size = static_cast<int>(planes[0].size());
-            worst = 0;
-            for (int c = 0; c < 3; ++c) {
-                std::vector<uint16_t> expected(static_cast<size_t>(size));
-                ambrel_platform::ResampleGammaPlane(ramp.plane[c], expected.data(), size);
-                for (int i = 0; i < size; ++i) {
-                    worst = std::max(worst, std::abs(int(planes[c][size_t(i)]) - int(expected[size_t(i)])));
-                }
-            }
-            if (worst <= kArrivalTolerance) return true;
+            worst = ReadBackDistance(ramp, planes);
+            if (worst >= 0 && worst <= kReadBackTolerance) return true;
+            if (worst < 0) problem = "no ramp of one size came back";
         }
         if (Clock::now() >= deadline) break;
         std::this_thread::sleep_for(kPoll);

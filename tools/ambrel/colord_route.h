@@ -60,8 +60,7 @@ public:
     // Writes the reading profile, waits until colord knows it, adds it to the
     // device and makes it the default; the profile of an earlier set leaves
     // the device. Then waits (at most 2 s) until readBack (mutter's own when
-    // the compositor is mutter) shows the ramp fitted to the gamma size,
-    // every entry within 2, and checks that our profile is the default
+    // the compositor is mutter) shows the ramp (ramp_read_back.h), and checks that our profile is the default
     // still: kOvertaken when another program chose another meanwhile.
     // Anything but kWritten with one line of the reason. The caller holds
     // the output's lock (output_lock.h).
@@ -85,6 +84,10 @@ public:
     bool Undo(const std::string& output, const ColorRamp& calibration,
               const GammaWrite& randrWrite, const GammaReadBack& randrReadBack, bool* changed,
               std::string* note, std::string* why);
+
+    // The gamma the compositor holds for the output (mutter's own read-back);
+    // false when no compositor that applies colord's profiles answers.
+    bool CompositorGamma(const std::string& output, std::vector<uint16_t> (&planes)[3], std::string* why);
 
     // Whether colord's default profile of the output's device is one of ours
     // (or cannot be told: then why says so); why names it.

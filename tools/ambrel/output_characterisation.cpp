@@ -10,10 +10,8 @@
 
 #include "api/builtin_defaults.h"
 #include "colorimetry/cct_conversions.h"
-#include "colorimetry/warning_flags.h"
 #include "colorimetry/white_point_solver.h"
 #include "colorimetry_check.h"
-#include "console_capture.h"
 #include "icc/icc_profile.h"
 #include "profile_findings.h"
 #include "reading_profile.h"
@@ -29,16 +27,11 @@ OutputCharacterisation FromContext(const DisplayColorContext& c) {
     out.white = c.whiteXYZ;
     out.calibration = c.baseRamp;
     out.whiteXy = ambrel::ChromaticityFromXYZ(c.whiteXYZ);
-    // The estimate's range line is the library's console; here the held
-    // value is reported as such instead.
-    const int32_t saved = ambrel::warningFlags;
-    ambrel::warningFlags = 0;
-    {
-        ConsoleCapture quiet;
-        out.whiteKelvin = ambrel::EstimateCct(out.whiteXy);
-    }
-    out.whiteKelvinHeld = (ambrel::warningFlags & (EstimateBelowRange | EstimateAboveRange)) != 0;
-    ambrel::warningFlags = saved;
+    // The estimate without its console line and flag: a held value is
+    // reported as such by the commands instead.
+    const ambrel::CctEstimate estimate = ambrel::ComputeCctEstimate(out.whiteXy);
+    out.whiteKelvin = estimate.cct;
+    out.whiteKelvinHeld = estimate.warning != 0;
     return out;
 }
 
@@ -122,13 +115,34 @@ OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, Pr
 
 const char kOwnProfile[] = "it is a reading profile ambrel wrote, never a characterisation";
 
+namespace {
+
+OutputCharacterisation FromKept(const KeptProfile& k, const std::string& output) {
+    if (k.source == ProfileSource::kDefaults) return DefaultCharacterisation();
+    if (k.source == ProfileSource::kOption) {
+        return CharacteriseProfile(k.bytes, k.source, k.file, "'" + k.file + "'");
+    }
+    const std::string origin =
+        std::string(k.source == ProfileSource::kRootWindow ? "the root window's _ICC_PROFILE"
+                                                           : output + "'s _ICC_PROFILE") +
+        " as it was before the first set (kept in " + k.file + ")";
+    if (IsOwnProfile(k.bytes)) return Refused(k.source, origin, kOwnProfile);
+    return CharacteriseProfile(k.bytes, k.source, std::string(), origin);
+}
+
+}  // namespace
+
 OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
-                                          const std::vector<ProfileOption>& options) {
+                                          const std::vector<ProfileOption>& options,
+                                          const std::vector<KeptProfile>& kept) {
     const ScreenOutput& output = screen.outputs.at(index);
     for (const ProfileOption& o : options) {
         if (o.output == output.name) {
             return CharacteriseProfile(o.bytes, ProfileSource::kOption, o.path, "'" + o.path + "'");
         }
+    }
+    for (const KeptProfile& k : kept) {
+        if (k.output == output.name) return FromKept(k, output.name);
     }
     if (!output.iccProfileProblem.empty()) {
         return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE",

@@ -1,7 +1,7 @@
 // What an output of the X screen is, for the engine: its primaries, its white
 // and its calibration, from the first profile found for it (a --profile
-// option, the output's _ICC_PROFILE, the root window's) or the built-in sRGB
-// defaults. Any display profile will do: the library's validating reader and
+// option, what the colord route kept of it, the output's _ICC_PROFILE, the
+// root window's) or the built-in sRGB defaults. Any display profile will do: the library's validating reader and
 // extraction, without the maker test. Nothing here prints.
 #pragma once
 
@@ -23,6 +23,16 @@ const char* ProfileSourceName(ProfileSource source);
 struct ProfileOption {
     std::string output;
     std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+// What the colord route's first set kept of an output's characterisation
+// (colord_state.h): after that set the desktop shows our reading profile in
+// the output's place.
+struct KeptProfile {
+    std::string output;
+    ProfileSource source = ProfileSource::kDefaults;  // kDefaults: the defaults were kept
+    std::string file;  // the user's file, or the copy of an X property's bytes
     std::vector<uint8_t> bytes;
 };
 
@@ -51,9 +61,13 @@ OutputCharacterisation DefaultCharacterisation();
 OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, ProfileSource source,
                                            const std::string& path, const std::string& origin);
 
-// Output index of the screen, from the first source that has a profile for it.
+// Output index of the screen, from the first source that has a profile for
+// it: its --profile file, what the colord route kept of it, its
+// _ICC_PROFILE, the root window's (for the output RootProfileOutput names),
+// the defaults. A reading profile ambrel wrote never characterises.
 OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
-                                          const std::vector<ProfileOption>& options);
+                                          const std::vector<ProfileOption>& options,
+                                          const std::vector<KeptProfile>& kept);
 
 // Reads a profile file for a --profile option (at most the reader's 16 MiB);
 // false with the reason ("'x.icc': No such file or directory").

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "crtc_sharing.h"
+#include "kept_profiles.h"
 #include "terminal_text.h"
 
 namespace ambrel_tool {
@@ -52,72 +52,6 @@ std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line) {
     return profiles;
 }
 
-bool SameCharacterisation(const OutputCharacterisation& a, const OutputCharacterisation& b) {
-    const auto same = [](const XYZ& p, const XYZ& q) { return p.X == q.X && p.Y == q.Y && p.Z == q.Z; };
-    return same(a.red, b.red) && same(a.green, b.green) && same(a.blue, b.blue) && same(a.white, b.white) &&
-           std::memcmp(&a.calibration, &b.calibration, sizeof a.calibration) == 0;
-}
-
-namespace {
-
-// Every lit output characterised, each with the one-per-CRTC choice's view
-// of it; entries the CRTCs chosen (all outputs when eachOutput).
-std::vector<ChosenOutput> Choose(const Screen& screen, const std::vector<std::string>& named,
-                                 const std::vector<ProfileOption>& profiles, bool eachOutput) {
-    const std::set<std::string> wanted(named.begin(), named.end());
-    std::vector<OutputCharacterisation> characterised;
-    std::vector<CrtcSharer> sharers;
-    for (size_t i = 0; i < screen.outputs.size(); ++i) {
-        characterised.push_back(CharacteriseOutput(screen, i, profiles));
-        CrtcSharer s;
-        s.crtc = screen.outputs[i].crtc;
-        s.primary = screen.outputs[i].primary;
-        s.chosen = wanted.empty() || wanted.count(screen.outputs[i].name) != 0;
-        s.characterisation = static_cast<int>(i);
-        for (size_t j = 0; j < i; ++j) {
-            if (SameCharacterisation(characterised[j], characterised[i])) {
-                s.characterisation = static_cast<int>(j);
-                break;
-            }
-        }
-        sharers.push_back(s);
-    }
-    const std::vector<CrtcEntry> entries = OneEntryPerCrtc(sharers);
-    const auto make = [&](size_t index, const CrtcEntry& entry) {
-        ChosenOutput chosen;
-        chosen.index = index;
-        chosen.output = screen.outputs[index];
-        chosen.characterisation = characterised[index];
-        chosen.crtcCharacterisedBy = screen.outputs[entry.output].name;
-        chosen.characterisationsDiffer = entry.characterisationsDiffer;
-        for (size_t j = 0; j < screen.outputs.size(); ++j) {
-            if (j != index && screen.outputs[j].crtc == chosen.output.crtc) {
-                chosen.sharesCrtcWith.push_back(screen.outputs[j].name);
-            }
-        }
-        return chosen;
-    };
-    std::vector<ChosenOutput> out;
-    if (!eachOutput) {
-        for (const CrtcEntry& e : entries) out.push_back(make(e.output, e));
-        return out;
-    }
-    for (size_t i = 0; i < screen.outputs.size(); ++i) {
-        if (!sharers[i].chosen) continue;
-        for (const CrtcEntry& e : entries) {
-            if (screen.outputs[e.output].crtc == screen.outputs[i].crtc) out.push_back(make(i, e));
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
-std::vector<ChosenOutput> ChooseOnePerCrtc(const Screen& screen, const std::vector<std::string>& chosen,
-                                           const std::vector<ProfileOption>& profiles) {
-    return Choose(screen, chosen, profiles, false);
-}
-
 OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& line,
                               const std::vector<ProfileOption>& profiles, bool needOutputs,
                               SelectionEntries entries) {
@@ -132,10 +66,13 @@ OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& l
     if (needOutputs && screen.outputs.empty()) {
         throw std::runtime_error("X display " + screen.display + " has no lit output (none drives a CRTC)");
     }
+    OutputRequest request;
+    request.names = named;
+    request.profiles = profiles;
+    request.kept = LoadKeptProfiles(screen);
     OutputSelection selection;
     selection.display = screen.display;
-    selection.rootProfile = screen.rootProfile;
-    selection.outputs = Choose(screen, named, profiles, entries == SelectionEntries::kEachOutput);
+    selection.outputs = ChooseOutputs(screen, request, entries);
     return selection;
 }
 

@@ -50,9 +50,10 @@ int RunOutputs(int argc, char** argv, int first) {
     LimitPositionals(line, 0);
     const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
     ScreenConnection connection;
-    OutputSelection selection = SelectOutputs(connection, line, profiles, false, SelectionEntries::kEachOutput);
-    RoutePlanner planner(ViaChoice::kAuto);
-    const std::vector<RoutePlan> plans = PlanRoutes(planner, &selection);
+    const OutputSelection selection =
+        SelectOutputs(connection, line, profiles, false, SelectionEntries::kEachOutput);
+    RoutePlanner planner(ViaChoice::kAuto, connection);
+    const std::vector<RoutePlan> plans = PlanRoutes(planner, selection);
 
     if (line.Has("--json")) {
         JsonWriter out;

@@ -1,15 +1,17 @@
-// Which route set and reset take to each output (--via randr|colord|auto),
-// and the colord route's side of the two commands: the characterisation it
-// solves on, the reading profile it hands colord, and its undo.
+// The one planner of the route each output takes (--via randr|colord|auto),
+// for outputs, set, reset and run alike, and the write and reset of one
+// output through its route.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <vector>
 
+#include "colord_output_route.h"
 #include "colord_route.h"
 #include "command_line.h"
 #include "output_route.h"
 #include "output_selection.h"
+#include "randr_route.h"
 #include "screen_connection.h"
 
 namespace ambrel_tool {
@@ -27,6 +29,7 @@ ViaChoice ParseVia(const CommandLine& line);
 // The route of one output, and what auto passed over on the way.
 struct RoutePlan {
     OutputRoute route = OutputRoute::kRandr;
+    ScreenRoute* way = nullptr;  // the planner's, for as long as it lives
     // Why colord was not taken (auto), or why it cannot be (--via colord:
     // then writing fails with it).
     std::string colordProblem;
@@ -35,47 +38,36 @@ struct RoutePlan {
 // Decides each output's route, asking colord and the session bus once.
 class RoutePlanner {
 public:
-    explicit RoutePlanner(ViaChoice via) : via_(via) {}
+    // confirmRandr: each RandR write is read back at once (set, reset); run
+    // reads back on its own schedule.
+    RoutePlanner(ViaChoice via, ScreenConnection& screen, bool confirmRandr = true);
     // auto: colord where colord has a display device for the output and the
     // session's compositor applies its profiles, RandR otherwise.
     RoutePlan Plan(const std::string& output);
-    ColordRoute& colord() { return colord_; }
     ViaChoice via() const { return via_; }
 
 private:
     bool OpenColord(std::string* why);
     ViaChoice via_;
     ColordRoute colord_;
+    RandrRoute randr_;
+    ColordOutputRoute colordOutput_;
     int opened_ = -1;  // -1 not tried, 0 failed, 1 open
     std::string openProblem_;
 };
 
-// An output whose characterisation colord's state kept (the source before
-// the first set, when our own profile may since stand in its place) is
-// characterised from that again, unless --profile names its file now.
-void UseKeptCharacterisation(ChosenOutput* chosen);
+// Each chosen output's route, in order.
+std::vector<RoutePlan> PlanRoutes(RoutePlanner& planner, const OutputSelection& selection);
 
-// Each chosen output's route, in order, its characterisation first taken
-// from what the colord route kept (UseKeptCharacterisation).
-std::vector<RoutePlan> PlanRoutes(RoutePlanner& planner, OutputSelection* selection);
-
-// Puts the ramp on the output through its route. Through colord the reading
-// profile carries the output's characterisation and names kelvin, and the
-// output's lock is held throughout (another set or reset of it waited for,
-// 30 s at most); under auto a colord failure falls back to RandR, and note
-// says so, but a default another program chose meanwhile stays. False with
-// one line of the reason (naming the route) in why.
-bool WriteThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConnection& screen,
-                       const ChosenOutput& chosen, const std::vector<uint8_t>& rootProfile,
-                       const ColorRamp& ramp, int kelvin, std::string* note, std::string* why);
+// Puts the ramp on the output through its route (output_route.h); a route
+// that cannot be had (--via colord without colord) fails with its reason.
+// Under a Wayland session the RandR route's note says that Xwayland alone
+// may see the ramp. False with one line of the reason (naming the route).
+bool WriteThroughRoute(const RoutePlan& plan, const ChosenOutput& chosen, const ColorRamp& ramp, int kelvin,
+                       std::string* note, std::string* why);
 
 // reset through the route: RandR puts the calibration on the CRTC; colord
-// undoes what set did under the output's lock (nothing when there is nothing
-// to undo, and note says so; without the state our profile still goes, and
-// note says the earlier default cannot be named). Falls back as
-// WriteThroughRoute does, except while colord's default is still ours: then
-// it fails, as the next login would be warm again.
-bool ResetThroughRoute(const RoutePlan& plan, RoutePlanner& planner, ScreenConnection& screen,
-                       const ChosenOutput& chosen, std::string* note, std::string* why);
+// undoes what set did.
+bool ResetThroughRoute(const RoutePlan& plan, const ChosenOutput& chosen, std::string* note, std::string* why);
 
 }  // namespace ambrel_tool

@@ -19,11 +19,15 @@
 #include "fade_plan.h"
 #include "output_characterisation.h"
 #include "output_ramp.h"
+#include "kept_profiles.h"
+#include "output_choice.h"
 #include "output_selection.h"
 #include "platform/posix/x11/crtc_gamma.h"
 #include "platform/posix/x11/gamma_resample.h"
 #include "platform/posix/x11/outputs.h"
 #include "platform/posix/x11/randr_events.h"
+#include "ramp_read_back.h"
+#include "route_choice.h"
 #include "run_lock.h"
 #include "schedule_clock.h"
 #include "screen_connection.h"
@@ -42,6 +46,10 @@ constexpr double kReadBackSeconds = 2.0;
 // far (or the brightness): far below what one sees, far above a write a frame.
 constexpr double kScheduleStepKelvin = 2.0;
 constexpr double kScheduleStepBrightness = 0.002;
+// On a route whose step costs a profile write (colord), the schedule steps
+// in larger strides: still below what one sees beside a second.
+constexpr double kPacedScheduleStepKelvin = 20.0;
+constexpr double kPacedScheduleStepBrightness = 0.02;
 // A wall clock that moves against the monotonic one by more than this was
 // set, or the machine slept.
 constexpr double kClockJumpSeconds = 2.0;
@@ -78,21 +86,34 @@ struct Fade {
 // primary among the outputs it drives, else the first): a CRTC holds one
 // ramp, however many outputs show it.
 struct KeptOutput {
-    ScreenOutput output;
-    OutputCharacterisation characterisation;
+    ChosenOutput chosen;
+    RoutePlan plan;                    // its route, chosen when it was first kept
     std::vector<uint8_t> profileSeen;  // the property bytes it was characterised from
+    bool recharacterise = false;       // characterised afresh at the next reconcile (SIGHUP)
     std::string sharing;               // the sharing line last said; empty when it drives one output
     CrtcGammaPlanes saved;             // what its CRTC held when it was first seen
     // Why saved could not be read (refused, gone, a reply of another size);
     // empty when it was. Such a CRTC is not put back at stop.
     std::string unsaved;
     CrtcGammaPlanes written;  // what it holds from us; empty before the first write
+    ColorRamp writtenRamp{};  // the ramp of written, for the read-back
     Look shown;
+    // A route that takes its time (colord) is written no faster than it
+    // allows: a write due earlier waits, and takes the look of its time.
+    double nextWrite = 0.0;  // monotonic seconds
+    bool pending = false;
+    bool pendingForce = false;
+    std::string routeNote;  // what the route said last (a fallback), said once
     bool shownComputed = false;  // written holds the ramp of shown, as computed from this characterisation
     Fade fade;
     bool reportedFailure = false;
     bool reportedUnreadable = false;  // a read-back that could not be compared, said once
 };
+
+// The same characterisation from the same place: nothing new to say or solve.
+bool SameSource(const OutputCharacterisation& a, const OutputCharacterisation& b) {
+    return SameCharacterisation(a, b) && a.origin == b.origin && a.refusal == b.refusal && a.hasVcgt == b.hasVcgt;
+}
 
 bool SamePlanes(const CrtcGammaPlanes& a, const CrtcGammaPlanes& b) {
     return a.plane[0] == b.plane[0] && a.plane[1] == b.plane[1] && a.plane[2] == b.plane[2];
@@ -109,9 +130,13 @@ CrtcGammaPlanes Fitted(const ColorRamp& ramp, int size) {
 
 std::string Kelvin(double kelvin) { return std::to_string(std::lround(kelvin)) + " K"; }
 
+// A route whose step costs more than a fade step (colord): its writes are paced.
+bool Paced(const KeptOutput& o) { return o.plan.way->StepSeconds() > 1.0 / kMaxWritesPerSecond; }
+
 class RunLoop {
 public:
-    explicit RunLoop(const RunLoopSettings& settings) : settings_(settings), options_(settings.options) {}
+    explicit RunLoop(const RunLoopSettings& settings)
+        : settings_(settings), options_(settings.options), planner_(settings.via, screen_, false) {}
     int Run();
 
 private:
@@ -122,6 +147,7 @@ private:
     void StartFade(KeptOutput& o, double monotonic);
     bool Step(KeptOutput& o, double monotonic, double* wake);
     bool Apply(KeptOutput& o, const Look& look, bool force);
+    bool GiveBack(KeptOutput& o, std::string* why);
     bool ReadBack();
     bool ReadSaved(KeptOutput& o, std::string* why);
     bool Restore(std::vector<std::string>* unrestored);
@@ -133,6 +159,7 @@ private:
     RunOptions options_;
     std::vector<ProfileOption> profiles_;
     ScreenConnection screen_;
+    RoutePlanner planner_;
     RunLock lock_;
     std::vector<KeptOutput> kept_;
     std::set<uint64_t> reportedNoGamma_;
@@ -167,7 +194,7 @@ bool RunLoop::ReadProfiles(const RunOptions& options, std::vector<ProfileOption>
 
 Look RunLoop::Target(const KeptOutput& o) const {
     if (calibrationMode_ || stopSignals_ > 0) {
-        return {static_cast<double>(o.characterisation.whiteKelvin), 1.0, true};
+        return {static_cast<double>(o.chosen.characterisation.whiteKelvin), 1.0, true};
     }
     return {now_.temperature, now_.brightness, false};
 }
@@ -175,12 +202,18 @@ Look RunLoop::Target(const KeptOutput& o) const {
 void RunLoop::StartFade(KeptOutput& o, double monotonic) {
     Look from = o.shown;
     // The calibration stands for the output's own white at full brightness.
-    if (from.calibration) from = {static_cast<double>(o.characterisation.whiteKelvin), 1.0, true};
+    if (from.calibration) from = {static_cast<double>(o.chosen.characterisation.whiteKelvin), 1.0, true};
     const Look to = Target(o);
     o.fade.active = true;
     o.fade.from = from;
     o.fade.start = monotonic;
     o.fade.plan = PlanFade(options_.fadeSeconds, from.kelvin, to.kelvin, from.brightness, to.brightness);
+    if (Paced(o)) {
+        // Fewer, larger steps, so that the fade still ends on time.
+        const double step = o.plan.way->StepSeconds();
+        const int most = std::max(1, static_cast<int>(std::floor(o.fade.plan.duration / step)));
+        o.fade.plan.steps = std::min(o.fade.plan.steps, most);
+    }
 }
 
 // Writes what the output is to show now; wake is lowered to its next step.
@@ -207,58 +240,83 @@ bool RunLoop::Step(KeptOutput& o, double monotonic, double* wake) {
 }
 
 bool RunLoop::Apply(KeptOutput& o, const Look& look, bool force) {
-    if (o.output.gammaSize <= 0) return true;
+    const ScreenOutput& out = o.chosen.output;
+    if (out.gammaSize <= 0) return true;
+    force = force || o.pendingForce;
     // The same look on the same characterisation: the same ramp, nothing to compute.
     if (!force && o.shownComputed && std::lround(look.kelvin) == std::lround(o.shown.kelvin) &&
         look.brightness == o.shown.brightness && look.calibration == o.shown.calibration) {
         return true;
     }
     const ColorRamp ramp =
-        look.calibration ? o.characterisation.calibration
-                         : ComputeOutputRamp(o.characterisation, static_cast<int32_t>(std::lround(look.kelvin)),
+        look.calibration ? o.chosen.characterisation.calibration
+                         : ComputeOutputRamp(o.chosen.characterisation, static_cast<int32_t>(std::lround(look.kelvin)),
                                              look.brightness)
                                .ramp;
-    const CrtcGammaPlanes planes = Fitted(ramp, o.output.gammaSize);
-    o.shown = look;
-    o.shownComputed = false;
+    const CrtcGammaPlanes planes = Fitted(ramp, out.gammaSize);
     // A ramp is written only when it changes, or when the screen lost it.
     if (!force && SamePlanes(planes, o.written)) {
+        o.shown = look;
         o.shownComputed = true;
+        o.pending = false;
         return true;
     }
-    if (!ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), static_cast<uint32_t>(o.output.crtc), planes)) {
+    const double start = Now(CLOCK_MONOTONIC);
+    if (Paced(o) && start < o.nextWrite) {
+        o.pending = true;
+        o.pendingForce = force;
+        return true;
+    }
+    o.shown = look;
+    o.shownComputed = false;
+    o.pending = false;
+    o.pendingForce = false;
+    std::string note, why;
+    const int kelvin = static_cast<int>(std::lround(look.kelvin));
+    const bool written = WriteThroughRoute(o.plan, o.chosen, ramp, kelvin, &note, &why);
+    if (Paced(o)) o.nextWrite = start + o.plan.way->StepSeconds();
+    if (!written) {
         if (screen_.session().lost()) return false;
-        if (!o.reportedFailure) Say("the CRTC of " + o.output.name + " refused its ramp");
+        if (!o.reportedFailure) {
+            Say(o.plan.route == OutputRoute::kRandr ? "the CRTC of " + out.name + " refused its ramp"
+                                                    : out.name + ": " + why);
+        }
         o.reportedFailure = true;
         return true;
     }
+    if (note != o.routeNote && !note.empty()) Say(out.name + ": " + note);
+    o.routeNote = note;
     o.written = planes;
+    o.writtenRamp = ramp;
     o.shownComputed = true;
     return true;
 }
 
 bool RunLoop::ReadBack() {
     for (KeptOutput& o : kept_) {
-        if (o.output.gammaSize <= 0 || o.written.size() == 0) continue;
-        CrtcGammaPlanes held;
-        const bool read =
-            ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(o.output.crtc), &held);
+        const ScreenOutput& out = o.chosen.output;
+        if (out.gammaSize <= 0 || o.written.size() == 0 || o.pending) continue;
+        std::vector<uint16_t> held[3];
+        std::string why;
+        const bool read = o.plan.way->ReadBack(out, held, &why);
         if (!read && screen_.session().lost()) return false;
         // Nothing to compare with is no sign of another program: said once, not put back.
-        if (!read || held.size() != o.output.gammaSize) {
+        if (!read || held[0].size() != static_cast<size_t>(out.gammaSize)) {
             if (!o.reportedUnreadable) {
-                Say("the ramp of " + o.output.name + " cannot be read back (" +
-                    (read ? "the X server answered " + std::to_string(held.size()) + " entries for gamma size " +
-                                std::to_string(o.output.gammaSize)
-                          : std::string("the X server refused it or sent no ramp")) +
+                std::string reason = "the X server answered " + std::to_string(held[0].size()) +
+                                     " entries for gamma size " + std::to_string(out.gammaSize);
+                if (!read) {
+                    reason = o.plan.route == OutputRoute::kRandr ? "the X server refused it or sent no ramp" : why;
+                }
+                Say("the ramp of " + out.name + " cannot be read back (" + reason +
                     "): another program's change to it goes unseen");
             }
             o.reportedUnreadable = true;
             continue;
         }
         o.reportedUnreadable = false;
-        if (SamePlanes(held, o.written)) continue;
-        Say("the ramp of " + o.output.name + " was changed by another program: put back");
+        if (ReadBackMatches(o.writtenRamp, held)) continue;
+        Say("the ramp of " + out.name + " was changed by another program: put back");
         if (!Apply(o, o.shown, true)) return false;
     }
     return true;
@@ -270,12 +328,20 @@ bool RunLoop::ReadBack() {
 bool RunLoop::Restore(std::vector<std::string>* unrestored) {
     bool ok = true;
     for (KeptOutput& o : kept_) {
-        if (o.output.gammaSize <= 0) continue;
-        const uint32_t crtc = static_cast<uint32_t>(o.output.crtc);
+        if (o.chosen.output.gammaSize <= 0) continue;
+        if (o.plan.route == OutputRoute::kColord) {
+            std::string why;
+            if (!GiveBack(o, &why)) {
+                Say(o.chosen.output.name + ": not given back through colord: " + why);
+                unrestored->push_back(std::string());
+            }
+            continue;
+        }
+        const uint32_t crtc = static_cast<uint32_t>(o.chosen.output.crtc);
         if (!o.unsaved.empty()) {
-            unrestored->push_back(o.output.name);
+            unrestored->push_back(o.chosen.output.name);
             ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc,
-                                                  Fitted(o.characterisation.calibration, o.output.gammaSize));
+                                                  Fitted(o.chosen.characterisation.calibration, o.chosen.output.gammaSize));
             continue;
         }
         if (!ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc, o.saved)) ok = false;
@@ -283,11 +349,23 @@ bool RunLoop::Restore(std::vector<std::string>* unrestored) {
     return ok;
 }
 
+// The colord route's undo, as reset does: the display's earlier default
+// back, our reading profile gone.
+bool RunLoop::GiveBack(KeptOutput& o, std::string* why) {
+    std::string note;
+    const bool done = ResetThroughRoute(o.plan, o.chosen, &note, why);
+    if (done && !note.empty() && note.find("nothing to undo") == std::string::npos) {
+        Say(o.chosen.output.name + ": " + note);
+    }
+    return done;
+}
+
 int RunLoop::Stop() {
     std::vector<std::string> unrestored;
     if (!Restore(&unrestored)) throw std::runtime_error("the ramps held at start could not all be put back");
     if (unrestored.empty()) return kExitSuccess;
     for (const std::string& name : unrestored) {
+        if (name.empty()) continue;  // said where it failed
         Say(name + ": not restored (what its CRTC held at start could not be read); its calibration is left on it");
     }
     return kExitFailed;
@@ -297,7 +375,7 @@ int RunLoop::Stop() {
 // the connection is gone; a CRTC that cannot be read is said and marked.
 bool RunLoop::ReadSaved(KeptOutput& o, std::string* why) {
     const bool read =
-        ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(o.output.crtc), &o.saved);
+        ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(o.chosen.output.crtc), &o.saved);
     if (!read && screen_.session().lost()) {
         *why = "X display " + screen_.session().name() + " went away: " +
                ambrel_platform::ConnectionLossReason(screen_.session());
@@ -305,13 +383,13 @@ bool RunLoop::ReadSaved(KeptOutput& o, std::string* why) {
     }
     if (!read) {
         o.unsaved = "the X server refused it or sent no ramp";
-    } else if (o.saved.size() != o.output.gammaSize) {
+    } else if (o.saved.size() != o.chosen.output.gammaSize) {
         o.unsaved = "the X server answered " + std::to_string(o.saved.size()) + " entries for gamma size " +
-                    std::to_string(o.output.gammaSize);
+                    std::to_string(o.chosen.output.gammaSize);
     }
     if (!o.unsaved.empty()) {
         o.saved = CrtcGammaPlanes();
-        Say(o.output.name + ": what its CRTC held could not be read (" + o.unsaved +
+        Say(o.chosen.output.name + ": what its CRTC held could not be read (" + o.unsaved +
             "); it will not be restored at stop");
     }
     return true;
@@ -334,7 +412,11 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
     const double monotonic = Now(CLOCK_MONOTONIC);
     const int root = RootProfileOutput(screen);
     std::vector<KeptOutput> next;
-    for (const ChosenOutput& chosen : ChooseOnePerCrtc(screen, options_.outputs, profiles_)) {
+    OutputRequest request;
+    request.names = options_.outputs;
+    request.profiles = profiles_;
+    request.kept = LoadKeptProfiles(screen);
+    for (const ChosenOutput& chosen : ChooseOutputs(screen, request, SelectionEntries::kEachCrtc)) {
         const ScreenOutput& out = chosen.output;
         reportedDark_.erase(out.name);
         std::vector<uint8_t> profileSeen = out.iccProfile;
@@ -345,61 +427,81 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
         // A CRTC is known by its id: what it held at start stays with it,
         // whichever of its outputs it is characterised by now.
         auto known = std::find_if(kept_.begin(), kept_.end(), [&out](const KeptOutput& k) {
-            return k.output.crtc == out.crtc && k.output.gammaSize == out.gammaSize;
+            return k.chosen.output.crtc == out.crtc && k.chosen.output.gammaSize == out.gammaSize;
         });
         if (known != kept_.end()) {
             KeptOutput o = *known;
-            if (o.profileSeen != profileSeen || o.output.name != out.name) {
-                o.characterisation = chosen.characterisation;
-                o.profileSeen = profileSeen;
+            // Through colord the desktop shows our reading profile in the
+            // output's place after each write: the characterisation kept
+            // from before stays, and nothing is said.
+            const OutputCharacterisation held = o.chosen.characterisation;
+            const bool recharacterise =
+                o.recharacterise || o.chosen.output.name != out.name ||
+                (o.profileSeen != profileSeen && !SameSource(held, chosen.characterisation));
+            o.chosen = chosen;
+            o.profileSeen = profileSeen;
+            o.recharacterise = false;
+            if (recharacterise) {
                 o.shownComputed = false;
-                Say(out.name + ": " + ProfileText(o.characterisation));
+                Say(out.name + ": " + ProfileText(o.chosen.characterisation));
+            } else {
+                o.chosen.characterisation = held;
             }
             if (sharing != o.sharing && !sharing.empty()) Say(out.name + ": " + sharing);
             o.sharing = sharing;
-            o.output = out;
             next.push_back(o);
             continue;
         }
         KeptOutput o;
-        o.output = out;
-        o.characterisation = chosen.characterisation;
+        o.chosen = chosen;
+        o.plan = planner_.Plan(out.name);
         o.profileSeen = profileSeen;
         o.sharing = sharing;
-        o.shown = {static_cast<double>(o.characterisation.whiteKelvin), 1.0, true};
-        Say(std::string(first ? "" : "lit: ") + OutputHeading(out) + ", " + ProfileText(o.characterisation));
+        o.shown = {static_cast<double>(o.chosen.characterisation.whiteKelvin), 1.0, true};
+        Say(std::string(first ? "" : "lit: ") + OutputHeading(out) + ", " + ProfileText(o.chosen.characterisation));
         if (!sharing.empty()) Say(out.name + ": " + sharing);
-        const std::string refusal = RefusalText(o.characterisation);
+        const std::string refusal = RefusalText(o.chosen.characterisation);
         if (!refusal.empty()) Say(out.name + ": " + refusal);
+        if (o.plan.route == OutputRoute::kColord) {
+            Say(out.name + ": route colord" +
+                (o.plan.colordProblem.empty() ? "" : " (not to be had: " + o.plan.colordProblem + ")"));
+        }
         if (out.gammaSize <= 0) {
             if (reportedNoGamma_.insert(out.crtc).second) {
                 Say(out.name + " takes no gamma ramp (gamma size 0): skipped");
             }
-        } else if (!ReadSaved(o, why)) {
+        } else if (o.plan.route == OutputRoute::kRandr && !ReadSaved(o, why)) {
             return false;
         }
         StartFade(o, monotonic);
         next.push_back(o);
     }
-    for (const KeptOutput& o : kept_) {
+    for (KeptOutput& o : kept_) {
         const bool still = std::any_of(next.begin(), next.end(),
-                                       [&o](const KeptOutput& k) { return k.output.crtc == o.output.crtc; });
+                                       [&o](const KeptOutput& k) { return k.chosen.output.crtc == o.chosen.output.crtc; });
         if (still) continue;
         const bool lit = std::any_of(screen.outputs.begin(), screen.outputs.end(),
-                                     [&o](const ScreenOutput& s) { return s.crtc == o.output.crtc; });
-        if (lit && o.output.gammaSize > 0) {
+                                     [&o](const ScreenOutput& s) { return s.crtc == o.chosen.output.crtc; });
+        if (lit && o.chosen.output.gammaSize > 0 && o.plan.route == OutputRoute::kColord) {
+            std::string undone;
+            if (GiveBack(o, &undone)) {
+                Say(o.chosen.output.name + " is no longer kept: its earlier default is back");
+            } else {
+                Say(o.chosen.output.name + " is no longer kept, and not given back through colord: " + undone);
+            }
+        } else if (lit && o.chosen.output.gammaSize > 0) {
             // No longer chosen (the configuration changed): it gets back what it held.
-            const uint32_t crtc = static_cast<uint32_t>(o.output.crtc);
+            const uint32_t crtc = static_cast<uint32_t>(o.chosen.output.crtc);
             if (o.unsaved.empty()) {
                 ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc, o.saved);
-                Say(o.output.name + " is no longer kept: what it held is back");
+                Say(o.chosen.output.name + " is no longer kept: what it held is back");
             } else {
                 ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc,
-                                                      Fitted(o.characterisation.calibration, o.output.gammaSize));
-                Say(o.output.name + " is no longer kept: what it held could not be read, its calibration is on it");
+                                                      Fitted(o.chosen.characterisation.calibration, o.chosen.output.gammaSize));
+                Say(o.chosen.output.name + " is no longer kept: what it held could not be read, its calibration is on it");
             }
         } else {
-            Say(o.output.name + " went dark or away: forgotten");
+            Say(o.chosen.output.name + " went dark or away: forgotten");
         }
     }
     kept_ = next;
@@ -411,7 +513,8 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
     if (!first) {
         for (KeptOutput& o : kept_) {
             if (o.fade.active) continue;
-            if (!Apply(o, o.shown, true)) {
+            // The compositor keeps colord's default through a mode change.
+            if (!Apply(o, o.shown, o.plan.route == OutputRoute::kRandr)) {
                 *why = "X display " + screen.display + " went away";
                 return false;
             }
@@ -459,7 +562,7 @@ void RunLoop::Reload(double monotonic) {
     profiles_ = profiles;
     nextChange_ = 0.0;
     // Every output characterised afresh, from the profiles as they are now.
-    for (KeptOutput& o : kept_) o.profileSeen.assign(1, 0xFF);
+    for (KeptOutput& o : kept_) o.recharacterise = true;
     std::string lost;
     if (!Reconcile(false, &lost)) return;
     for (KeptOutput& o : kept_) StartFade(o, monotonic);
@@ -555,6 +658,11 @@ int RunLoop::Run() {
             lost = lost || !Step(o, monotonic, &wake);
             fading = fading || o.fade.active;
         }
+        bool paced = false;
+        for (const KeptOutput& o : kept_) {
+            if (o.pending) wake = std::min(wake, o.nextWrite);
+            paced = paced || Paced(o);
+        }
         if (!lost && (jumped || monotonic >= lastReadBack_ + kReadBackSeconds)) {
             lost = !ReadBack();
             lastReadBack_ = monotonic;
@@ -562,8 +670,9 @@ int RunLoop::Run() {
         }
         if (stopSignals_ > 0 && !fading) return Stop();
         if (!calibrationMode_ && stopSignals_ == 0) {
-            double step = SecondsUntilStep(options_.schedule, settings_.utcOffset, instant, kScheduleStepKelvin,
-                                           kScheduleStepBrightness);
+            double step = SecondsUntilStep(options_.schedule, settings_.utcOffset, instant,
+                                           paced ? kPacedScheduleStepKelvin : kScheduleStepKelvin,
+                                           paced ? kPacedScheduleStepBrightness : kScheduleStepBrightness);
             if (!std::isfinite(step)) {
                 // Day or night: nothing moves until the next change, looked
                 // up once a period (a year's search at the poles).

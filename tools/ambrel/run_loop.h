@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "route_choice.h"
 #include "run_options.h"
 #include "schedule.h"
 
@@ -13,6 +14,8 @@ namespace ambrel_tool {
 
 struct RunLoopSettings {
     RunOptions options;
+    // The route of each output (--via, via =); auto as set takes it.
+    ViaChoice via = ViaChoice::kAuto;
     UtcOffsetFunction utcOffset;
     // Reads the configuration again (SIGHUP); false with the one-line reason,
     // and the settings in force stay.

@@ -96,17 +96,14 @@ std::string RoutesName(const std::vector<RoutePlan>& plans) {
 
 // Every chosen output is tried, so one CRTC's refusal leaves the others set;
 // the failure names each output that was not written. kelvin 0: reset.
-std::string WriteAll(ScreenConnection& connection, const OutputSelection& selection,
-                     const std::vector<ColorRamp>& ramps, RoutePlanner& planner,
+std::string WriteAll(const OutputSelection& selection, const std::vector<ColorRamp>& ramps,
                      const std::vector<RoutePlan>& plans, int kelvin, std::vector<Written>* written) {
     std::string failure;
     for (size_t i = 0; i < selection.outputs.size(); ++i) {
         Written w;
         w.route = plans[i].route;
-        w.ok = kelvin > 0 ? WriteThroughRoute(plans[i], planner, connection, selection.outputs[i],
-                                              selection.rootProfile, ramps[i], kelvin, &w.note, &w.why)
-                          : ResetThroughRoute(plans[i], planner, connection, selection.outputs[i],
-                                              &w.note, &w.why);
+        w.ok = kelvin > 0 ? WriteThroughRoute(plans[i], selection.outputs[i], ramps[i], kelvin, &w.note, &w.why)
+                          : ResetThroughRoute(plans[i], selection.outputs[i], &w.note, &w.why);
         if (!w.ok) failure += (failure.empty() ? "" : "; ") + w.why;
         written->push_back(w);
     }
@@ -179,9 +176,9 @@ int RunSet(int argc, char** argv, int first) {
     const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
 
     ScreenConnection connection;
-    RoutePlanner planner(ParseVia(line));
-    OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
-    const std::vector<RoutePlan> plans = PlanRoutes(planner, &selection);
+    RoutePlanner planner(ParseVia(line), connection);
+    const OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
+    const std::vector<RoutePlan> plans = PlanRoutes(planner, selection);
     std::vector<OutputRamp> computed;
     std::vector<ColorRamp> ramps;
     for (const ChosenOutput& chosen : selection.outputs) {
@@ -190,7 +187,7 @@ int RunSet(int argc, char** argv, int first) {
     }
     std::vector<Written> written;
     const std::string failure =
-        WriteAll(connection, selection, ramps, planner, plans, kelvin, &written);
+        WriteAll(selection, ramps, plans, kelvin, &written);
 
     if (json) {
         JsonWriter out;
@@ -255,13 +252,13 @@ int RunReset(int argc, char** argv, int first) {
     const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
 
     ScreenConnection connection;
-    RoutePlanner planner(ParseVia(line));
-    OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
-    const std::vector<RoutePlan> plans = PlanRoutes(planner, &selection);
+    RoutePlanner planner(ParseVia(line), connection);
+    const OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
+    const std::vector<RoutePlan> plans = PlanRoutes(planner, selection);
     std::vector<ColorRamp> ramps;
     for (const ChosenOutput& chosen : selection.outputs) ramps.push_back(chosen.characterisation.calibration);
     std::vector<Written> written;
-    const std::string failure = WriteAll(connection, selection, ramps, planner, plans, 0, &written);
+    const std::string failure = WriteAll(selection, ramps, plans, 0, &written);
 
     if (json) {
         JsonWriter out;
