@@ -1,6 +1,5 @@
 #include "run_options.h"
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 
