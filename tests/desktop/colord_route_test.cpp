@@ -621,22 +621,33 @@ TEST_F(ColordRouteTest, RunGoesThroughColordOnTheUsersProfileAndGivesItBackAtSto
     ASSERT_TRUE(Eventually([&] { return Farthest(Crtc(), calibration) <= 1; }));
     const std::string reading = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
 
-    for (const bool afterSet : {false, true}) {
-        SCOPED_TRACE(afterSet ? "right after a set" : "the user's profile the default");
-        if (afterSet) {
+    // --via randr leaves colord as it is, and puts the same ramp on the CRTC.
+    struct Round {
+        const char* what;
+        bool afterSet;
+        const char* via;
+    };
+    for (const Round& round : {Round{"the user's profile the default", false, "auto"},
+                               Round{"right after a set", true, "auto"}, Round{"--via randr", false, "randr"}}) {
+        SCOPED_TRACE(round.what);
+        if (round.afterSet) {
             const ToolRun set = RunTool({"set", "5000"});
             ASSERT_EQ(set.exitCode, 0) << set.err << set.out;
             ASSERT_EQ(Filename(DeviceProfiles().at(0)), reading);
         }
         const Gamma want = ExpectedRamp(table, UserGains(3400), 1.0, size);
         ambrel_x11_test::RunningTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T23:00:00Z",
-                                          "--temperatures", "6500:3400", "--fade", "0"});
+                                          "--temperatures", "6500:3400", "--fade", "0", "--via", round.via});
         EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), want) <= kTolerance; }, std::chrono::seconds(8)))
             << "farthest " << Farthest(Crtc(), want) << "\n" << run.Err();
-        const std::vector<std::string> during = DeviceProfiles();
-        ASSERT_FALSE(during.empty());
-        EXPECT_EQ(Filename(during[0]), reading) << run.Err();
-        EXPECT_NE(ambrel_cli_test::ReadFileBytes(reading).find("ambrel 3400 K, DUMMY0"), std::string::npos);
+        if (std::string(round.via) == "randr") {
+            EXPECT_EQ(DeviceProfiles(), before) << run.Err();
+        } else {
+            const std::vector<std::string> during = DeviceProfiles();
+            ASSERT_FALSE(during.empty());
+            EXPECT_EQ(Filename(during[0]), reading) << run.Err();
+            EXPECT_NE(ambrel_cli_test::ReadFileBytes(reading).find("ambrel 3400 K, DUMMY0"), std::string::npos);
+        }
         run.Signal(SIGTERM);
         EXPECT_EQ(run.Wait(std::chrono::seconds(15)), 0) << run.Err();
         EXPECT_EQ(DeviceProfiles(), before) << run.Err();
@@ -644,6 +655,74 @@ TEST_F(ColordRouteTest, RunGoesThroughColordOnTheUsersProfileAndGivesItBackAtSto
             << "farthest " << Farthest(Crtc(), calibration);
         EXPECT_TRUE(OurFiles().empty());
     }
+}
+
+// Through colord a step is a profile written and made the default: a fade
+// takes one a second, in larger steps, and still ends on time; SIGUSR1 puts
+// the calibration on and takes it off again, and SIGHUP's new night comes
+// through the same route.
+TEST_F(ColordRouteTest, RunPacesItsColordWritesAndTakesSignalsThere) {
+    const int size = int(Crtc().plane[0].size());
+    const std::string reading = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
+    const std::string config = session->folder().At("ambrel.conf");
+    const auto writeConfig = [&config](const std::string& text) {
+        ambrel_test::WriteFile(config, ambrel_test::IccBytes(text.begin(), text.end()));
+    };
+    writeConfig("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:3400\n");
+    const auto start = std::chrono::steady_clock::now();
+    ambrel_x11_test::RunningTool run(
+        {"run", "--config", config, "--at", "2026-12-24T23:00:00Z", "--fade", "3"});
+    // Every temperature the reading profile names while the fade runs.
+    std::vector<std::string> named;
+    const auto deadline = start + std::chrono::seconds(6);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string bytes = ambrel_cli_test::ReadFileBytes(reading);
+        const size_t at = bytes.find("ambrel ");
+        const size_t end = at == std::string::npos ? at : bytes.find(" K,", at);
+        if (end != std::string::npos) {
+            const std::string kelvin = bytes.substr(at + 7, end - at - 7);
+            if (named.empty() || named.back() != kelvin) named.push_back(kelvin);
+            if (kelvin == "3400") break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_FALSE(named.empty()) << run.Err();
+    EXPECT_EQ(named.back(), "3400") << run.Err();
+    // 3 s at one write a second: three steps (a poll may miss one), the
+    // last on time give or take a write.
+    EXPECT_GE(named.size(), 2u);
+    EXPECT_LE(named.size(), 3u);
+    EXPECT_GT(took, 2.5);
+    EXPECT_LT(took, 4.5);
+    const Gamma night = ExpectedRamp(kSrgb, DefaultGains(3400), 1.0, size);
+    EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), night) <= kTolerance; })) << run.Err();
+
+    // The identity calibration, entry i = i x 256.
+    uint16_t table[3][256];
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) table[c][i] = uint16_t(i * 256);
+    }
+    const Gamma identity = ambrel_x11_test::ExpectedGamma(table, size);
+    run.Signal(SIGUSR1);
+    EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), identity) <= kTolerance; }, std::chrono::seconds(8)))
+        << "farthest " << Farthest(Crtc(), identity) << "\n" << run.Err();
+    EXPECT_EQ(Filename(DeviceProfiles().at(0)), reading);
+    run.Signal(SIGUSR1);
+    EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), night) <= kTolerance; }, std::chrono::seconds(8)))
+        << run.Err();
+
+    writeConfig("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:4500\n");
+    run.Signal(SIGHUP);
+    const Gamma milder = ExpectedRamp(kSrgb, DefaultGains(4500), 1.0, size);
+    EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), milder) <= kTolerance; }, std::chrono::seconds(8)))
+        << run.Err();
+    EXPECT_EQ(Filename(DeviceProfiles().at(0)), reading);
+
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(15)), 0) << run.Err();
+    EXPECT_TRUE(DeviceProfiles().empty());
+    EXPECT_TRUE(OurFiles().empty());
 }
 
 }  // namespace

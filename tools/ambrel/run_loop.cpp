@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -136,7 +137,8 @@ bool Paced(const KeptOutput& o) { return o.plan.way->StepSeconds() > 1.0 / kMaxW
 class RunLoop {
 public:
     explicit RunLoop(const RunLoopSettings& settings)
-        : settings_(settings), options_(settings.options), planner_(settings.via, screen_, false) {}
+        : settings_(settings), options_(settings.options),
+          planner_(std::make_unique<RoutePlanner>(options_.via, screen_, false)) {}
     int Run();
 
 private:
@@ -159,7 +161,7 @@ private:
     RunOptions options_;
     std::vector<ProfileOption> profiles_;
     ScreenConnection screen_;
-    RoutePlanner planner_;
+    std::unique_ptr<RoutePlanner> planner_;  // the routes the kept outputs hold
     RunLock lock_;
     std::vector<KeptOutput> kept_;
     std::set<uint64_t> reportedNoGamma_;
@@ -454,7 +456,7 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
         }
         KeptOutput o;
         o.chosen = chosen;
-        o.plan = planner_.Plan(out.name);
+        o.plan = planner_->Plan(out.name);
         o.profileSeen = profileSeen;
         o.sharing = sharing;
         o.shown = {static_cast<double>(o.chosen.characterisation.whiteKelvin), 1.0, true};
@@ -557,6 +559,14 @@ void RunLoop::Reload(double monotonic) {
         reloaded.speed != options_.speed) {
         clock_ = MakeScheduleClock(reloaded.hasStart, reloaded.startInstant, reloaded.speed, Now(CLOCK_REALTIME),
                                    monotonic);
+    }
+    if (reloaded.via != options_.via) {
+        // Another route: every output is given back through the one it
+        // holds, and taken anew through the one planned now.
+        std::vector<std::string> unrestored;
+        if (!Restore(&unrestored)) Say("SIGHUP: a ramp held at start could not be put back");
+        kept_.clear();
+        planner_ = std::make_unique<RoutePlanner>(reloaded.via, screen_, false);
     }
     options_ = reloaded;
     profiles_ = profiles;

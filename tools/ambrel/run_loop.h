@@ -6,16 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "route_choice.h"
 #include "run_options.h"
 #include "schedule.h"
 
 namespace ambrel_tool {
 
 struct RunLoopSettings {
-    RunOptions options;
-    // The route of each output (--via, via =); auto as set takes it.
-    ViaChoice via = ViaChoice::kAuto;
+    RunOptions options;  // its via: the route of each output, as set takes it
     UtcOffsetFunction utcOffset;
     // Reads the configuration again (SIGHUP); false with the one-line reason,
     // and the settings in force stay.
