@@ -725,5 +725,34 @@ TEST_F(ColordRouteTest, RunPacesItsColordWritesAndTakesSignalsThere) {
     EXPECT_TRUE(OurFiles().empty());
 }
 
+// run takes the output's lock for each write through colord: it waits for
+// a set that holds it, and a set while it runs is taken in turn, then put
+// right by run's read-back.
+TEST_F(ColordRouteTest, RunTakesTheOutputsLockForEachWrite) {
+    const int size = int(Crtc().plane[0].size());
+    const Gamma held = Crtc();
+    const Gamma night = ExpectedRamp(kSrgb, DefaultGains(3400), 1.0, size);
+    session->folder().MakeFolder("home/.local/state/ambrel");
+    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ambrel_x11_test::RunningTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T23:00:00Z",
+                                      "--temperatures", "6500:3400", "--fade", "0"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(DeviceProfiles().empty()) << "run must wait for the lock";
+    EXPECT_EQ(Crtc(), held);
+    ::close(fd);
+    EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), night) <= kTolerance; })) << run.Err();
+
+    const ToolRun set = RunTool({"set", "4500"});
+    EXPECT_EQ(set.exitCode, 0) << set.err << set.out;
+    EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), night) <= kTolerance; }, std::chrono::seconds(8)))
+        << run.Err();
+    EXPECT_NE(run.Err().find("changed by another program: put back"), std::string::npos) << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(15)), 0) << run.Err();
+    EXPECT_TRUE(DeviceProfiles().empty());
+}
+
 }  // namespace
 }  // namespace ambrel_desktop_test
