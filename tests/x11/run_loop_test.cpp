@@ -112,6 +112,28 @@ TEST_F(RunLoop, TheNightRampReachesEachCrtcAndSigtermPutsBackWhatEachHeld) {
     EXPECT_EQ(x->ReadGamma(crtc1), held1);
 }
 
+// --via colord where no colord answers: as set, nothing is written and the
+// run ends at once with one line that names the route; auto takes RandR.
+TEST_F(RunLoop, ViaColordWithoutColordWritesNothingAndAutoTakesRandr) {
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + runtime.At("no-system-bus")).c_str(), 1);
+    Mark();
+    const Gamma held0 = x->ReadGamma(crtc0);
+    std::vector<std::string> args = kNight;
+    args.insert(args.end(), {"--via", "colord"});
+    RunningTool refused(args);
+    EXPECT_EQ(refused.Wait(std::chrono::milliseconds(5000)), 1) << refused.Err();
+    EXPECT_NE(refused.Err().find("DUMMY0: route colord: "), std::string::npos) << refused.Err();
+    EXPECT_EQ(x->ReadGamma(crtc0), held0);
+
+    RunningTool run(kNight);
+    EXPECT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return x->ReadGamma(crtc0) != held0; })) << run.Err();
+    EXPECT_EQ(run.Err().find("route colord"), std::string::npos) << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
+    EXPECT_EQ(x->ReadGamma(crtc0), held0);
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
 TEST_F(RunLoop, ASecondSignalRestoresAtOnce) {
     Mark();
     const Gamma held0 = x->ReadGamma(crtc0);

@@ -275,7 +275,14 @@ bool RunLoop::Apply(KeptOutput& o, const Look& look, bool force) {
     o.pendingForce = false;
     std::string note, why;
     const int kelvin = static_cast<int>(std::lround(look.kelvin));
-    const bool written = WriteThroughRoute(o.plan, o.chosen, ramp, kelvin, &note, &why);
+    // Not WriteThroughRoute: run said once at its start that Xwayland's gamma
+    // may not reach the screen.
+    bool written = false;
+    if (o.plan.route == OutputRoute::kColord && !o.plan.colordProblem.empty()) {
+        why = "route colord: " + o.plan.colordProblem;
+    } else {
+        written = o.plan.way->Write(o.chosen, ramp, kelvin, &note, &why);
+    }
     if (Paced(o)) o.nextWrite = start + o.plan.way->StepSeconds();
     if (!written) {
         if (screen_.session().lost()) return false;
@@ -333,6 +340,7 @@ bool RunLoop::Restore(std::vector<std::string>* unrestored) {
         if (o.chosen.output.gammaSize <= 0) continue;
         if (o.plan.route == OutputRoute::kColord) {
             std::string why;
+            if (o.written.size() == 0) continue;  // nothing of ours to give back
             if (!GiveBack(o, &why)) {
                 Say(o.chosen.output.name + ": not given back through colord: " + why);
                 unrestored->push_back(std::string());
@@ -464,9 +472,15 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
         if (!sharing.empty()) Say(out.name + ": " + sharing);
         const std::string refusal = RefusalText(o.chosen.characterisation);
         if (!refusal.empty()) Say(out.name + ": " + refusal);
-        if (o.plan.route == OutputRoute::kColord) {
-            Say(out.name + ": route colord" +
-                (o.plan.colordProblem.empty() ? "" : " (not to be had: " + o.plan.colordProblem + ")"));
+        if (o.plan.route == OutputRoute::kColord && !o.plan.colordProblem.empty()) {
+            // Asked for by name (--via colord): as set, nothing is written
+            // then; an output lit later says it at its first write.
+            if (first) {
+                *why = out.name + ": route colord: " + o.plan.colordProblem;
+                return false;
+            }
+        } else if (o.plan.route == OutputRoute::kColord) {
+            Say(out.name + ": route colord");
         }
         if (out.gammaSize <= 0) {
             if (reportedNoGamma_.insert(out.crtc).second) {
