@@ -51,7 +51,6 @@ bool ColordOutputRoute::FallBack(const ScreenOutput& output, const ColorRamp& ra
 bool ColordOutputRoute::Write(const ChosenOutput& chosen, const ColorRamp& ramp, int kelvin,
                               std::string* note, std::string* why) {
     note->clear();
-    const auto start = std::chrono::steady_clock::now();
     const OutputCharacterisation& c = chosen.characterisation;
     ColordRequest request;
     request.output = chosen.output.name;
@@ -75,6 +74,8 @@ bool ColordOutputRoute::Write(const ChosenOutput& chosen, const ColorRamp& ramp,
         }
         return FallBack(chosen.output, ramp, colordWhy, note, why);
     }
+    // What a step costs is the write itself, not the wait for another command.
+    const auto start = std::chrono::steady_clock::now();
     const ColordRoute::Applied applied = colord_.Apply(request, RandrReadBack(randr_, chosen.output), &colordWhy);
     slowest_ = std::max(slowest_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     switch (applied) {
