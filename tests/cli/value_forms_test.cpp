@@ -104,6 +104,8 @@ const ValueCase kCases[] = {
     {Kind::kVia, "auto", nullptr},
     {Kind::kVia, "xrandr", "--via takes randr, colord or auto, not 'xrandr'"},
     {Kind::kVia, "", "--via takes randr, colord or auto, not ''"},
+    {Kind::kVia, " randr ", nullptr},
+    {Kind::kVia, " xrandr", "--via takes randr, colord or auto, not 'xrandr'"},
 };
 
 // A kind's places: set's arguments (none: set takes no such value, or its
@@ -133,9 +135,9 @@ Places PlacesOf(const ValueCase& c) {
         case Kind::kInstant:
             return {{}, {"--at", v}, "at = " + v};
         case Kind::kOutput:
-            return {{}, {"--output", v}, "output = " + v};
+            return {{"set", "3400", "--output", v}, {"--output", v}, "output = " + v};
         case Kind::kProfile:
-            return {{}, {"--profile", v}, "profile = " + v};
+            return {{"set", "3400", "--profile", v}, {"--profile", v}, "profile = " + v};
         case Kind::kVia:
             return {{"set", "3400", "--via", v}, {"--via", v}, "via = " + v};
     }

@@ -7,6 +7,7 @@
 
 #include "kept_profiles.h"
 #include "terminal_text.h"
+#include "value_parsers.h"
 
 namespace ambrel_tool {
 namespace {
@@ -28,15 +29,11 @@ void CheckNamed(const Screen& screen, const std::string& name, const char* optio
 std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line) {
     std::vector<ProfileOption> profiles;
     std::set<std::string> names;
-    for (const std::string& value : line.Values(kProfileOption.name)) {
-        const size_t equals = value.find('=');
-        if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
-            throw UsageError("--profile takes NAME=FILE (an output's name and a profile file), not '" +
-                             value + "'");
-        }
+    for (const std::string& text : line.Values(kProfileOption.name)) {
+        const ProfileValue value = ParseProfileValue(text);
         ProfileOption p;
-        p.output = value.substr(0, equals);
-        p.path = value.substr(equals + 1);
+        p.output = value.output;
+        p.path = value.path;
         if (!names.insert(p.output).second) {
             throw UsageError("--profile given twice for output '" + p.output + "'");
         }
@@ -55,12 +52,14 @@ std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line) {
 OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& line,
                               const std::vector<ProfileOption>& profiles, bool needOutputs,
                               SelectionEntries entries) {
+    // A name that is no name is a usage error, said before the display is opened.
+    std::vector<std::string> named;
+    for (const std::string& text : line.Values(kOutputOption.name)) named.push_back(ParseOutputName(text));
     std::string why;
     if (!connection.Open(&why)) throw std::runtime_error(why);
     Screen screen;
     // The reason may name an output, and main prints it as it is.
     if (!connection.ReadScreen(&screen, &why)) throw std::runtime_error(TerminalText(why));
-    const std::vector<std::string> named = line.Values(kOutputOption.name);
     for (const std::string& name : named) CheckNamed(screen, name, "--output");
     for (const ProfileOption& p : profiles) CheckNamed(screen, p.output, "--profile");
     if (needOutputs && screen.outputs.empty()) {

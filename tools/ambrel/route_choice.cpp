@@ -5,10 +5,12 @@
 namespace ambrel_tool {
 
 ViaChoice ParseViaValue(const std::string& value) {
-    if (value == "auto") return ViaChoice::kAuto;
-    if (value == "randr") return ViaChoice::kRandr;
-    if (value == "colord") return ViaChoice::kColord;
-    throw UsageError("--via takes randr, colord or auto, not '" + value + "'");
+    // Blanks around the word are no part of it, as for every other value.
+    const std::string word = TrimBlanks(value);
+    if (word == "auto") return ViaChoice::kAuto;
+    if (word == "randr") return ViaChoice::kRandr;
+    if (word == "colord") return ViaChoice::kColord;
+    throw UsageError("--via takes randr, colord or auto, not '" + word + "'");
 }
 
 ViaChoice ParseVia(const CommandLine& line) {

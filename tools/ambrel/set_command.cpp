@@ -13,7 +13,7 @@
 #include "output_route.h"
 #include "output_selection.h"
 #include "route_choice.h"
-#include "temperature_arguments.h"
+#include "value_parsers.h"
 #include "terminal_text.h"
 
 namespace ambrel_tool {
