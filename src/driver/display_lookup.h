@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/driver_com_interface.h"
+#include "platform/gamma_servers/driver_com_interface.h"
 
 namespace ambrel {
 

@@ -1,6 +1,6 @@
 #include "driver/driver_connection.h"
 
-#include "platform/builtin_driver_server.h"
+#include "platform/gamma_servers/builtin_driver_server.h"
 
 namespace ambrel {
 

@@ -1,7 +1,7 @@
 // COM and the driver object, held for the length of one send.
 #pragma once
 
-#include "platform/driver_com_interface.h"
+#include "platform/gamma_servers/driver_com_interface.h"
 
 namespace ambrel {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/driver_com_interface.h"
+#include "platform/gamma_servers/driver_com_interface.h"
 
 namespace ambrel {
 

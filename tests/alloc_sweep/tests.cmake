@@ -20,12 +20,10 @@ target_link_libraries(ambrel_alloc_sweep_tests PRIVATE ambrel_alloc_sweep_suppor
 add_dependencies(ambrel_alloc_sweep_tests ambrel)
 gtest_discover_tests(ambrel_alloc_sweep_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS alloc_sweep TIMEOUT 300)
-# On the X suite's server, whose start-up check connects with Xlib.
-pkg_check_modules(AMBREL_ALLOC_SWEEP_X11 REQUIRED IMPORTED_TARGET x11)
-add_executable(ambrel_alloc_sweep_x11_tests ${CMAKE_CURRENT_LIST_DIR}/x11_preset_sweep_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/x11/xorg_server.cpp)
-target_link_libraries(ambrel_alloc_sweep_x11_tests PRIVATE ambrel_alloc_sweep_support
-  PkgConfig::AMBREL_ALLOC_SWEEP_X11 ${CMAKE_DL_LIBS} GTest::gtest GTest::gtest_main)
+# On the X suite's server (tests/support/x11/).
+add_executable(ambrel_alloc_sweep_x11_tests ${CMAKE_CURRENT_LIST_DIR}/x11_preset_sweep_test.cpp)
+target_link_libraries(ambrel_alloc_sweep_x11_tests PRIVATE ambrel_alloc_sweep_support ambrel_test_x11
+  ${CMAKE_DL_LIBS} GTest::gtest GTest::gtest_main)
 add_dependencies(ambrel_alloc_sweep_x11_tests ambrel)
 gtest_discover_tests(ambrel_alloc_sweep_x11_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS x11 TIMEOUT 300

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "alloc_sweep/preset_sweep.h"
-#include "x11/xorg_server.h"
+#include "support/x11/xorg_server.h"
 
 namespace {
 

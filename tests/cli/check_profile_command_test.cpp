@@ -1,8 +1,8 @@
 // ambrel check-profile end to end.
 #include <gtest/gtest.h>
 
-#include "cli/tool_runner.h"
 #include "support/icc_writer.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "colord_state.h"
+#include "screen/colord_state.h"
 #include "support/temp_folder.h"
 
 namespace {

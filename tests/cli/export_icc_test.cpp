@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "cli/tool_runner.h"
 #include "support/icc_writer.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <fstream>
 
-#include "cli/tool_runner.h"
 #include "support/icc_writer.h"
 #include "support/sysfs_tree.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

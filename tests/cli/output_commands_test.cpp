@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "cli/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "cli/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

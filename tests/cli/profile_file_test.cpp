@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "cli/tool_runner.h"
 #include "support/icc_writer.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

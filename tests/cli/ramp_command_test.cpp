@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "cli/tool_runner.h"
 #include "support/icc_writer.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cli/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

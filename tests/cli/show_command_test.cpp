@@ -1,7 +1,7 @@
 // ambrel show end to end: the defaults, failed loads, and what --json carries.
 #include <gtest/gtest.h>
 
-#include "cli/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

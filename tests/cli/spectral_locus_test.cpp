@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "spectral_locus.h"
+#include "plot/spectral_locus.h"
 
 namespace ambrel_tool {
 namespace {

@@ -4,14 +4,10 @@ if(TARGET ambrel_tool)
   # The tool's spectral-locus table is tested where it lives, beside the
   # end-to-end runs; Little CMS reads the profiles the tool exports.
   # The colord route's state file and the user's folders likewise.
-  add_executable(ambrel_cli_tests ${AMBREL_CLI_TEST_SOURCES}
-    ${PROJECT_SOURCE_DIR}/tools/ambrel/spectral_locus.cpp
-    ${PROJECT_SOURCE_DIR}/tools/ambrel/colord_state.cpp ${PROJECT_SOURCE_DIR}/tools/ambrel/user_files.cpp)
-  target_include_directories(ambrel_cli_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/ambrel)
-  target_link_libraries(ambrel_cli_tests PRIVATE ambrel_test_support ambrel_lcms2
-    GTest::gtest GTest::gtest_main)
+  add_executable(ambrel_cli_tests ${AMBREL_CLI_TEST_SOURCES})
+  target_link_libraries(ambrel_cli_tests PRIVATE ambrel_tool_plot ambrel_tool_screen ambrel_tool_cli
+    ambrel_test_support ambrel_lcms2 GTest::gtest GTest::gtest_main)
   target_compile_definitions(ambrel_cli_tests PRIVATE
-    AMBREL_TOOL_PATH_VALUE="$<TARGET_FILE:ambrel_tool>"
     AMBREL_PROJECT_VERSION_VALUE="${PROJECT_VERSION}"
     AMBREL_LCMS2_VERSION_VALUE="${AMBREL_LCMS2_VERSION}"
     AMBREL_COMPLETION_PATH_VALUE="${PROJECT_SOURCE_DIR}/tools/ambrel/completion/ambrel")

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "cli/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "colord_state.h"
+#include "cli/user_files.h"
+#include "screen/colord_state.h"
 #include "support/temp_folder.h"
-#include "user_files.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "cli/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_cli_test {
 namespace {

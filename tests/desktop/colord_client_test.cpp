@@ -2,12 +2,12 @@
 // session: what they find, what they change in colord, and what mutter then
 // puts on the CRTC (read back by the test over its own X connection).
 #include "desktop/desktop_fixture.h"
-#include "x11/x11_fixture.h"
+#include "support/x11/x11_fixture.h"
 
 #include <cstdio>
 
-#include "platform/posix/colord/colord_client.h"
-#include "platform/posix/colord/mutter_display_config.h"
+#include "route/colord_client.h"
+#include "route/mutter_display_config.h"
 #include "support/icc_writer.h"
 
 namespace ambrel_desktop_test {

@@ -6,9 +6,9 @@
 // the RandR route writes for the same output and temperature: mutter fits
 // it, so within 2 per entry.
 #include "desktop/desktop_fixture.h"
-#include "x11/reference_ramp.h"
-#include "x11/running_tool.h"
-#include "x11/x11_fixture.h"
+#include "support/running_tool.h"
+#include "support/x11/reference_ramp.h"
+#include "support/x11/x11_fixture.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,9 +25,9 @@
 #include <map>
 #include <thread>
 
-#include "cli/tool_runner.h"
-#include "platform/posix/colord/colord_client.h"
+#include "route/colord_client.h"
 #include "support/icc_writer.h"
+#include "support/tool_runner.h"
 
 namespace ambrel_desktop_test {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
-#include "x11/xorg_server.h"
+#include "support/x11/xorg_server.h"
 
 namespace ambrel_desktop_test {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "output_lock.h"
+#include "route/output_lock.h"
 #include "support/temp_folder.h"
 
 namespace {

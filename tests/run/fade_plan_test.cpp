@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "fade_plan.h"
+#include "run/fade_plan.h"
 
 namespace ambrel_tool {
 namespace {

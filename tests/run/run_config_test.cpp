@@ -2,10 +2,10 @@
 // line's: the keys, the mistakes and the line each mistake names.
 #include <gtest/gtest.h>
 
-#include "command_line.h"
-#include "route_choice.h"
-#include "run_config.h"
-#include "run_options.h"
+#include "cli/command_line.h"
+#include "route/route_choice.h"
+#include "run/run_config.h"
+#include "run/run_options.h"
 
 namespace ambrel_tool {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "run_lock.h"
+#include "run/run_lock.h"
 
 namespace ambrel_tool {
 namespace {

@@ -10,8 +10,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "schedule.h"
-#include "schedule_clock.h"
+#include "schedule/schedule.h"
+#include "schedule/schedule_clock.h"
 
 namespace ambrel_tool {
 namespace {

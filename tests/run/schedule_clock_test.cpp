@@ -1,7 +1,7 @@
 // The schedule's clock and the ISO 8601 instants of --at.
 #include <gtest/gtest.h>
 
-#include "schedule_clock.h"
+#include "schedule/schedule_clock.h"
 
 namespace ambrel_tool {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "schedule.h"
-#include "schedule_clock.h"
-#include "solar_position.h"
+#include "schedule/schedule.h"
+#include "schedule/schedule_clock.h"
+#include "schedule/solar_position.h"
 
 namespace ambrel_tool {
 namespace {

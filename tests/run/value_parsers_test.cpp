@@ -2,8 +2,8 @@
 // where the command line shows only a verdict.
 #include <gtest/gtest.h>
 
-#include "command_line.h"
-#include "value_parsers.h"
+#include "cli/command_line.h"
+#include "cli/value_parsers.h"
 
 namespace ambrel_tool {
 namespace {

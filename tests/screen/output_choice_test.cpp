@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "output_choice.h"
+#include "screen/output_choice.h"
 #include "support/icc_writer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ramp_read_back.h"
+#include "screen/ramp_read_back.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/driver_com_interface.h"
+#include "platform/gamma_servers/driver_com_interface.h"
 #include "platform/posix/class_registry.h"
 
 namespace ambrel_test {

@@ -2,7 +2,7 @@
 // that call each one on a server.
 #pragma once
 
-#include "platform/driver_com_interface.h"
+#include "platform/gamma_servers/driver_com_interface.h"
 
 namespace ambrel_test {
 

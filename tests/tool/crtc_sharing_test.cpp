@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "crtc_sharing.h"
+#include "screen/crtc_sharing.h"
 
 using ambrel_tool::CrtcEntry;
 using ambrel_tool::CrtcSharer;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "json_writer.h"
-#include "cli/json_reader.h"
+#include "cli/json_writer.h"
+#include "support/json_reader.h"
 
 using ambrel_cli_test::IsUtf8;
 using ambrel_cli_test::ParseJson;

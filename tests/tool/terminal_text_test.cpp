@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cli/json_reader.h"
-#include "terminal_text.h"
+#include "cli/terminal_text.h"
+#include "support/json_reader.h"
 
 using ambrel_cli_test::IsUtf8;
 using ambrel_tool::TerminalText;

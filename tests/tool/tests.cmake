@@ -2,11 +2,8 @@
 # chose, the JSON writer on every byte, the choice of one entry per CRTC.
 if(TARGET ambrel_tool)
   file(GLOB AMBREL_TOOL_PART_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
-  add_executable(ambrel_tool_part_tests ${AMBREL_TOOL_PART_TEST_SOURCES}
-    ${PROJECT_SOURCE_DIR}/tools/ambrel/utf8_text.cpp ${PROJECT_SOURCE_DIR}/tools/ambrel/terminal_text.cpp
-    ${PROJECT_SOURCE_DIR}/tools/ambrel/json_writer.cpp ${PROJECT_SOURCE_DIR}/tools/ambrel/crtc_sharing.cpp
-    ${PROJECT_SOURCE_DIR}/tests/cli/json_reader.cpp)
-  target_include_directories(ambrel_tool_part_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/ambrel)
-  target_link_libraries(ambrel_tool_part_tests PRIVATE ambrel_test_support GTest::gtest GTest::gtest_main)
+  add_executable(ambrel_tool_part_tests ${AMBREL_TOOL_PART_TEST_SOURCES})
+  target_link_libraries(ambrel_tool_part_tests PRIVATE ambrel_tool_screen ambrel_tool_cli
+    ambrel_test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(ambrel_tool_part_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS cli)
 endif()

@@ -8,7 +8,7 @@
 #include "colorimetry/ramp_resample.h"
 #include "driver/driver_ramp.h"
 #include "driver/driver_settings_block.h"
-#include "platform/driver_com_interface.h"
+#include "platform/gamma_servers/driver_com_interface.h"
 #include "platform/posix/class_registry.h"
 #include "platform/win32.h"
 #include "support/fake_driver.h"

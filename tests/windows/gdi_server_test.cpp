@@ -15,10 +15,10 @@
 
 #include "colorimetry/ramp_resample.h"
 #include "driver/driver_ramp.h"
-#include "platform/builtin_driver_server.h"
-#include "platform/driver_com_interface.h"
-#include "platform/windows/gdi_calls.h"
-#include "platform/windows/gdi_gamma_server.h"
+#include "platform/gamma_servers/builtin_driver_server.h"
+#include "platform/gamma_servers/driver_com_interface.h"
+#include "platform/gamma_servers/gdi/gdi_calls.h"
+#include "platform/gamma_servers/gdi/gdi_gamma_server.h"
 #include "support/reserved_slots.h"
 
 using namespace ambrel_platform;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/driver_com_interface.h"
+#include "platform/gamma_servers/driver_com_interface.h"
 #include "windows/driver_script.h"
 
 using ambrel_platform::DriverInterface;

@@ -1,5 +1,5 @@
 # Xorg with the dummy video driver for the Wine suite's X stage, as the X
-# suite starts it (tests/x11/xorg_server.cpp): one 1024 x 768 screen, no input
+# suite starts it (tests/support/x11/xorg_server.cpp): one 1024 x 768 screen, no input
 # devices, no VT switch, its own configuration and log in a work folder, on
 # the first free display number from :90. Sourced by scripts/test-windows.sh.
 #   xorg_dummy_start FOLDER   sets xorg_pid and xorg_display, or fails

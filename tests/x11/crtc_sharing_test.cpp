@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cli/tool_runner.h"
+#include "support/tool_runner.h"
 #include "support/icc_writer.h"
-#include "cli/json_reader.h"
+#include "support/json_reader.h"
 #include "support/temp_folder.h"
-#include "x11/running_tool.h"
+#include "support/running_tool.h"
 #include "x11/scripted_x_server.h"
 
 using namespace ambrel_x11_test;

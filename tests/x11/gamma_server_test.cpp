@@ -7,16 +7,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "x11/x11_fixture.h"
+#include "support/x11/x11_fixture.h"
 #include "colorimetry/ramp_resample.h"
 #include "driver/driver_ramp.h"
-#include "platform/builtin_driver_server.h"
-#include "platform/driver_com_interface.h"
+#include "platform/gamma_servers/builtin_driver_server.h"
+#include "platform/gamma_servers/driver_com_interface.h"
 #include "platform/posix/class_registry.h"
-#include "platform/posix/randr_gamma_server.h"
-#include "platform/posix/x11/crtc_gamma.h"
-#include "platform/posix/x11/gamma_resample.h"
-#include "platform/posix/x11/session.h"
+#include "platform/gamma_servers/randr/randr_gamma_server.h"
+#include "platform/x11/crtc_gamma.h"
+#include "platform/x11/gamma_resample.h"
+#include "platform/x11/session.h"
 #include "platform/win32.h"
 #include "support/fake_driver.h"
 #include "support/reserved_slots.h"

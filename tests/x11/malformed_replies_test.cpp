@@ -9,11 +9,11 @@
 #include <cstdlib>
 
 #include "x11/scripted_x_server.h"
-#include "cli/tool_runner.h"
-#include "platform/posix/x11/crtc_gamma.h"
-#include "platform/posix/x11/icc_profile_property.h"
-#include "platform/posix/x11/outputs.h"
-#include "platform/posix/x11/session.h"
+#include "support/tool_runner.h"
+#include "platform/x11/crtc_gamma.h"
+#include "platform/x11/icc_profile_property.h"
+#include "platform/x11/outputs.h"
+#include "platform/x11/session.h"
 #include "support/host_library.h"
 
 using namespace ambrel_x11_test;

@@ -12,10 +12,10 @@
 #include <cmath>
 #include <memory>
 
-#include "x11/x11_fixture.h"
-#include "x11/reference_ramp.h"
+#include "support/x11/x11_fixture.h"
+#include "support/x11/reference_ramp.h"
 #include "x11/silent_display.h"
-#include "cli/tool_runner.h"
+#include "support/tool_runner.h"
 #include "support/icc_writer.h"
 #include "support/temp_folder.h"
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <memory>
 
-#include "x11/x11_fixture.h"
-#include "cli/tool_runner.h"
+#include "support/x11/x11_fixture.h"
+#include "support/tool_runner.h"
 #include "support/host_library.h"
 #include "support/temp_folder.h"
 

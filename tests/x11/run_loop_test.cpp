@@ -16,12 +16,12 @@
 #include <memory>
 #include <thread>
 
-#include "cli/tool_runner.h"
 #include "support/icc_writer.h"
+#include "support/running_tool.h"
 #include "support/temp_folder.h"
-#include "x11/running_tool.h"
+#include "support/tool_runner.h"
+#include "support/x11/x11_fixture.h"
 #include "x11/silent_display.h"
-#include "x11/x11_fixture.h"
 
 using namespace ambrel_test;
 using namespace ambrel_x11_test;

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "x11/x11_fixture.h"
+#include "support/x11/x11_fixture.h"
 
 namespace ambrel_x11_test {
 

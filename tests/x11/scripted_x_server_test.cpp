@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "x11/scripted_x_server.h"
-#include "cli/tool_runner.h"
-#include "platform/posix/x11/crtc_gamma.h"
-#include "platform/posix/x11/outputs.h"
-#include "platform/posix/x11/session.h"
+#include "support/tool_runner.h"
+#include "platform/x11/crtc_gamma.h"
+#include "platform/x11/outputs.h"
+#include "platform/x11/session.h"
 
 using namespace ambrel_x11_test;
 namespace cli = ambrel_cli_test;

@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 
-#include "cli/tool_runner.h"
-#include "cli/json_reader.h"
+#include "support/tool_runner.h"
+#include "support/json_reader.h"
 #include "support/temp_folder.h"
-#include "x11/running_tool.h"
+#include "support/running_tool.h"
 #include "x11/scripted_x_server.h"
 
 using namespace ambrel_x11_test;

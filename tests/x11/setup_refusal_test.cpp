@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "x11/scripted_x_server.h"
-#include "cli/tool_runner.h"
+#include "support/tool_runner.h"
 #include "support/host_library.h"
 #include "support/temp_folder.h"
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "x11/xorg_server.h"
+#include "support/x11/xorg_server.h"
 
 namespace ambrel_x11_test {
 namespace {

@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "x11/silent_display.h"
-#include "x11/x11_fixture.h"
-#include "cli/tool_runner.h"
-#include "platform/posix/x11/answer_watchdog.h"
-#include "platform/posix/x11/crtc_gamma.h"
-#include "platform/posix/x11/outputs.h"
-#include "platform/posix/x11/randr_events.h"
-#include "platform/posix/x11/session.h"
+#include "support/x11/x11_fixture.h"
+#include "support/tool_runner.h"
+#include "platform/x11/answer_watchdog.h"
+#include "platform/x11/crtc_gamma.h"
+#include "platform/x11/outputs.h"
+#include "platform/x11/randr_events.h"
+#include "platform/x11/session.h"
 #include "support/host_library.h"
 
 using namespace ambrel_test;

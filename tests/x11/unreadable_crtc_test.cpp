@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
+#include "support/running_tool.h"
 #include "support/temp_folder.h"
-#include "x11/running_tool.h"
 #include "x11/scripted_x_server.h"
 
 using namespace ambrel_x11_test;

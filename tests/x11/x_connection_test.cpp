@@ -9,12 +9,12 @@
 #include <chrono>
 #include <memory>
 
-#include "x11/x11_fixture.h"
-#include "platform/posix/x11/crtc_gamma.h"
-#include "platform/posix/x11/icc_profile_property.h"
-#include "platform/posix/x11/outputs.h"
-#include "platform/posix/x11/randr_events.h"
-#include "platform/posix/x11/session.h"
+#include "support/x11/x11_fixture.h"
+#include "platform/x11/crtc_gamma.h"
+#include "platform/x11/icc_profile_property.h"
+#include "platform/x11/outputs.h"
+#include "platform/x11/randr_events.h"
+#include "platform/x11/session.h"
 
 using namespace ambrel_x11_test;
 namespace x11 = ambrel_platform;

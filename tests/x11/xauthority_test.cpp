@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "x11/scripted_x_server.h"
-#include "x11/xorg_server.h"
-#include "cli/tool_runner.h"
-#include "platform/posix/x11/session.h"
+#include "support/x11/xorg_server.h"
+#include "support/tool_runner.h"
+#include "platform/x11/session.h"
 #include "support/temp_folder.h"
 
 using namespace ambrel_x11_test;

@@ -1,0 +1,139 @@
+// ambrel: a command-line host of the library. Like any host it reaches the
+// record only through ambrel/ambrel.h and the exports of libambrel.so; for
+// what no export offers it links the library's engine and profile reader.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/json_writer.h"
+#include "commands/commands.h"
+#include "report/path_report.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: ambrel COMMAND [ARGUMENTS] [--json] [--help]\n"
+    "\n"
+    "  show [PATH]                 the panel's characterisation, temperature and gains\n"
+    "  ramp [PATH] (--strength S | --boost-warm | --boost-neutral | --preset MODE)\n"
+    "                              a computed ramp as a table, CSV, JSON or a plot\n"
+    "  outputs                     the X screen's lit outputs and what characterises each\n"
+    "  set KELVIN [--output NAME]... [--profile NAME=FILE]... [--brightness B]\n"
+    "                              a colour temperature on each output, over its calibration\n"
+    "  reset [--output NAME]...    put each output's own calibration back\n"
+    "  preset MODE [PATH]          apply a reading preset (Ambrel_Setting)\n"
+    "  check-profile FILE          what the library's reader makes of a profile\n"
+    "  run (--location LAT:LON | --dusk HH:MM-HH:MM --dawn HH:MM-HH:MM)\n"
+    "                              keep the screens at the temperature of the time of day\n"
+    "  --version                   the versions of the tool, the library and Little CMS\n"
+    "\n"
+    "'ambrel COMMAND --help' or 'ambrel help COMMAND' describes each. --json may also come\n"
+    "before COMMAND. Exit codes: 0 success, 1 refused or failed, 2 usage error (the reason\n"
+    "on standard error, one line; with --json also as a JSON document on standard output).\n";
+
+struct Command {
+    const char* name;
+    int (*run)(int argc, char** argv, int first);
+};
+
+const Command kCommands[] = {
+    {"show", ambrel_tool::RunShow},
+    {"ramp", ambrel_tool::RunRamp},
+    {"preset", ambrel_tool::RunPreset},
+    {"reset", ambrel_tool::RunReset},
+    {"outputs", ambrel_tool::RunOutputs},
+    {"set", ambrel_tool::RunSet},
+    {"check-profile", ambrel_tool::RunCheckProfile},
+    {"--version", ambrel_tool::RunVersion},
+    {"run", ambrel_tool::RunRun},
+};
+
+// A usage error still gives a --json caller a document to parse.
+bool AsksForJson(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--json") == 0) return true;
+    }
+    return false;
+}
+
+void PrintErrorJson(const char* command, const char* kind, const std::string& message) {
+    ambrel_tool::JsonWriter out;
+    out.BeginObject();
+    if (command[0] == '\0') {
+        out.Null("command");
+    } else {
+        out.String("command", command);
+    }
+    ambrel_tool::WriteErrorJson(out, {kind, message});
+    out.EndObject();
+    std::fputs(out.Text().c_str(), stdout);
+}
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : kCommands) {
+        if (name == command.name) return &command;
+    }
+    return nullptr;
+}
+
+// A mistake before any command is known: one line, and a document for --json.
+int UsageWithoutCommand(bool json, const std::string& message) {
+    if (json) PrintErrorJson("", "usage", message);
+    std::fprintf(stderr, "ambrel: %s (see 'ambrel --help')\n", message.c_str());
+    return ambrel_tool::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // "ambrel --json COMMAND ..." is "ambrel COMMAND --json ...".
+    std::vector<char*> args(argv, argv + argc);
+    bool jsonFirst = false;
+    while (args.size() > 1 && std::strcmp(args[1], "--json") == 0) {
+        jsonFirst = true;
+        args.erase(args.begin() + 1);
+    }
+    static char kJson[] = "--json";
+    if (jsonFirst && args.size() > 1) args.insert(args.begin() + 2, kJson);
+    if (args.size() < 2) return UsageWithoutCommand(jsonFirst, "missing COMMAND");
+    const int count = static_cast<int>(args.size());
+    char** arguments = args.data();
+    const std::string name = args[1];
+    if (name == "--help" || name == "-h" || (name == "help" && count == 2)) {
+        std::fputs(kUsage, stdout);
+        return ambrel_tool::kExitSuccess;
+    }
+    // "ambrel help COMMAND" is "ambrel COMMAND --help".
+    if (name == "help") {
+        const Command* command = FindCommand(args[2]);
+        if (command == nullptr || count > 3) {
+            return UsageWithoutCommand(false, count > 3 ? "help takes one COMMAND"
+                                                        : "no command '" + std::string(args[2]) +
+                                                              "' to describe");
+        }
+        static char kHelp[] = "--help";
+        char* helpArgs[] = {args[0], args[2], kHelp, nullptr};
+        return command->run(3, helpArgs, 2);
+    }
+    const Command* command = FindCommand(name);
+    if (command == nullptr) {
+        return UsageWithoutCommand(AsksForJson(count, arguments) || jsonFirst,
+                                   "unknown command '" + name + "'");
+    }
+    try {
+        return command->run(count, arguments, 2);
+    } catch (const ambrel_tool::UsageError& e) {
+        if (AsksForJson(count, arguments)) PrintErrorJson(command->name, "usage", e.what());
+        std::fprintf(stderr, "ambrel %s: %s (see 'ambrel %s --help')\n", command->name, e.what(),
+                     command->name);
+        return ambrel_tool::kExitUsage;
+    } catch (const std::exception& e) {
+        if (AsksForJson(count, arguments)) PrintErrorJson(command->name, "failed", e.what());
+        std::fprintf(stderr, "ambrel %s: %s\n", command->name, e.what());
+        return ambrel_tool::kExitFailed;
+    }
+}

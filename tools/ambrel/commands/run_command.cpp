@@ -1,0 +1,294 @@
+// ambrel run: every chosen output at the temperature of the moment, by the
+// Sun or by the clock, until a signal ends it; --print says where the
+// schedule stands without a display.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/json_writer.h"
+#include "commands/commands.h"
+#include "report/path_report.h"
+#include "route/route_choice.h"
+#include "run/run_config.h"
+#include "run/run_loop.h"
+#include "run/run_options.h"
+#include "schedule/schedule.h"
+#include "schedule/schedule_clock.h"
+
+namespace ambrel_tool {
+namespace {
+
+const char kHelp[] =
+    "usage: ambrel run (--location LAT:LON | --dusk HH:MM-HH:MM --dawn HH:MM-HH:MM) [OPTIONS]\n"
+    "       ambrel run ... --print [--json]\n"
+    "\n"
+    "Keeps every lit output (or each --output NAME) at the colour temperature of\n"
+    "the moment, computed from its own calibration as 'ambrel set' computes it,\n"
+    "until SIGINT or SIGTERM, which fade back and put back what each CRTC held.\n"
+    "SIGUSR1 toggles between the schedule and the outputs' calibration; SIGHUP\n"
+    "reads the configuration again. Ramps reset by other programs, outputs\n"
+    "plugged in or lit and a suspended machine are set right within 5 s.\n"
+    "\n"
+    "Schedule, one of:\n"
+    "  --location LAT:LON       by the Sun: degrees, north and east positive\n"
+    "  --elevations HIGH:LOW    day at or above HIGH, night at or below LOW degrees of\n"
+    "                           solar elevation, linear between (default 3:-6)\n"
+    "  --dusk HH:MM-HH:MM       by the clock (local time): the evening transition and\n"
+    "  --dawn HH:MM-HH:MM       the morning one, linear in time; a window may cross midnight\n"
+    "\n"
+    "  --temperatures DAY:NIGHT kelvin, 1667 to 25000 (a K suffix allowed; default\n"
+    "                           6500:4500)\n"
+    "  --brightness DAY:NIGHT   a scale of the ramp, 0.1 to 1 (one value for both;\n"
+    "                           default 1:1)\n"
+    "  --fade SECONDS           the fade at start, stop and toggle, 0 to 60 (default 2;\n"
+    "                           0 for none); at most 60 steps a second, none above 50 K\n"
+    "  --output NAME            an output to keep (repeatable; default every lit output)\n"
+    "  --profile NAME=FILE      the output's display profile (repeatable)\n"
+    "  --via ROUTE              randr, colord or auto (default), as 'ambrel set' takes it;\n"
+    "                           through colord at most one profile write a second (a fade\n"
+    "                           in larger steps, on time), each display's earlier default\n"
+    "                           given back at stop\n"
+    "  --config FILE            the configuration file (default\n"
+    "                           $XDG_CONFIG_HOME/ambrel/ambrel.conf, else\n"
+    "                           ~/.config/ambrel/ambrel.conf)\n"
+    "  --at INSTANT             start the schedule's clock at an ISO 8601 instant with a\n"
+    "                           zone, from 1583 to 9999, e.g. 2026-12-24T23:00:00Z\n"
+    "  --speed N                run the schedule's clock N times faster, at most 1000000;\n"
+    "                           it stops at the end of 9999 and holds there\n"
+    "  --print                  where the schedule stands (time, elevation, period and\n"
+    "                           progress, temperature, brightness, the next two changes);\n"
+    "                           touches no screen\n"
+    "  --json                   with --print: as a JSON document\n"
+    "\n"
+    "Numbers are decimal (3400, +3400, 0.5, .5, 3.4e3; no hex, nan or inf); blanks\n"
+    "around a value or its ':', '-' or '=' are ignored, here and in the file.\n"
+    "\n"
+    "The configuration file is INI: a [run] section whose keys are the long options\n"
+    "(location = 52.52:13.40, temperatures = 6500:3400, dusk = 19:00-20:00);\n"
+    "lines starting with '#' or ';' are comments; the command line wins.\n"
+    "\n"
+    "Exit codes: 0 stopped by a signal or printed, 1 failed (no display, another run\n"
+    "on this display, a profile FILE that cannot be read, an X server that sent a\n"
+    "malformed reply, or a CRTC whose ramp at start could not be read and so was not\n"
+    "put back at stop, named then), 2 usage error or a mistake in the configuration\n"
+    "file (FILE:LINE: what is wrong).\n";
+
+// Local time minus UTC at an instant, as the system's time zone has it.
+long LocalUtcOffset(double unixSeconds) {
+    const time_t seconds = static_cast<time_t>(std::floor(unixSeconds));
+    struct tm local {};
+    if (localtime_r(&seconds, &local) == nullptr) return 0;
+    return local.tm_gmtoff;
+}
+
+// The configuration file's path: --config, else the XDG place.
+std::string ConfigPath(const CommandLine& line, bool* named) {
+    *named = line.Has("--config");
+    if (*named) return line.Value("--config");
+    // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/ambrel/ambrel.conf";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/ambrel/ambrel.conf";
+    return std::string();
+}
+
+// Reads a regular file of at most kMaxConfigFileSize bytes; a FIFO or a
+// device is refused rather than waited on. False with the reason.
+bool ReadConfigText(const std::string& path, std::string* text, int* error, std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        *error = errno;
+        *why = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode)) {
+        ok = false;
+        *why = "not a regular file";
+    } else if (ok && static_cast<unsigned long long>(info.st_size) > kMaxConfigFileSize) {
+        ok = false;
+        *why = "larger than " + std::to_string(kMaxConfigFileSize / 1024) + " KiB";
+    }
+    char buffer[4096];
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ok = false;
+            *why = std::strerror(errno);
+        } else if (got == 0) {
+            break;
+        } else {
+            text->append(buffer, static_cast<size_t>(got));
+            if (text->size() > kMaxConfigFileSize) {
+                ok = false;
+                *why = "larger than " + std::to_string(kMaxConfigFileSize / 1024) + " KiB";
+            }
+        }
+    }
+    *error = 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+double Rounded(double value, double scale) { return std::round(value * scale) / scale; }
+
+void PrintSchedule(const RunOptions& options, double instant) {
+    const ScheduleSettings& s = options.schedule;
+    const ScheduleState state = ScheduleAt(s, LocalUtcOffset, instant);
+    const double progress = ScheduleProgress(s, LocalUtcOffset, state);
+    const std::vector<ScheduleChange> next = NextChanges(s, LocalUtcOffset, instant, 2);
+    const long kelvin = std::lround(state.temperature);
+    if (options.json) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "run");
+        out.String("time", FormatInstant(instant));
+        out.Number("elevation", Rounded(state.elevation, 1e4));  // NaN by the clock: null
+        out.String("period", PeriodName(state.period));
+        out.Number("progress", Rounded(progress, 1e4));
+        out.Integer("temperature", kelvin);
+        out.Number("brightness", Rounded(state.brightness, 1e4));
+        out.BeginArray("next");
+        for (const ScheduleChange& change : next) {
+            out.BeginObject();
+            out.String("period", PeriodName(change.period));
+            out.String("time", FormatInstant(change.time));
+            out.EndObject();
+        }
+        out.EndArray();
+        out.BeginObject("schedule");
+        out.String("by", s.bySun ? "sun" : "clock");
+        if (s.bySun) {
+            out.Number("latitude", s.latitude);
+            out.Number("longitude", s.longitude);
+            out.Number("highElevation", s.highElevation);
+            out.Number("lowElevation", s.lowElevation);
+        }
+        out.EndObject();
+        out.Null("error");
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+        return;
+    }
+    std::printf("time: %s\n", FormatInstant(instant).c_str());
+    if (s.bySun) {
+        std::printf("schedule: by the Sun at %.4f %s, %.4f %s (day at or above %g degrees, night at or below %g)\n",
+                    std::fabs(s.latitude), s.latitude < 0 ? "S" : "N", std::fabs(s.longitude),
+                    s.longitude < 0 ? "W" : "E", s.highElevation, s.lowElevation);
+        std::printf("elevation: %.2f degrees\n", state.elevation);
+    } else {
+        std::printf("schedule: by the clock (local time)\n");
+    }
+    if (std::isnan(progress)) {
+        std::printf("period: %s, with no end within a year\n", PeriodName(state.period));
+    } else {
+        std::printf("period: %s, %.0f%% through\n", PeriodName(state.period), 100.0 * progress);
+    }
+    std::printf("temperature: %ld K\n", kelvin);
+    std::printf("brightness: %g\n", Rounded(state.brightness, 1e3));
+    std::string changes;
+    for (const ScheduleChange& change : next) {
+        if (!changes.empty()) changes += ", ";
+        changes += std::string(PeriodName(change.period)) + " at " + FormatInstant(change.time);
+    }
+    std::printf("next: %s\n", changes.empty() ? "no change within a year" : changes.c_str());
+}
+
+void PrintConfigError(const CommandLine& line, const std::string& message) {
+    if (line.Has("--json")) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "run");
+        WriteErrorJson(out, {"usage", message});
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+// The options from the command line and the configuration file; a mistake
+// in the file throws ConfigFileError, one on the command line UsageError.
+RunOptions LoadRunOptions(const CommandLine& line) {
+    bool named = false;
+    const std::string path = ConfigPath(line, &named);
+    RunConfigFile config;
+    bool hasConfig = false;
+    if (!path.empty()) {
+        std::string text, why;
+        int error = 0;
+        if (ReadConfigText(path, &text, &error, &why)) {
+            hasConfig = true;
+        } else if (named || error != ENOENT) {
+            throw UsageError("configuration file '" + path + "' cannot be read: " + why);
+        }
+        if (hasConfig) {
+            config.name = path;
+            config.folder = FolderOf(path);
+            ConfigError mistake;
+            if (!ParseRunConfig(text, RunConfigKeys(), &config.entries, &mistake)) {
+                throw ConfigFileError(path + ":" + std::to_string(mistake.line) + ": " + mistake.message);
+            }
+        }
+    }
+    return ResolveRunOptions(line, hasConfig ? &config : nullptr, ParseViaValue);
+}
+
+}  // namespace
+
+int RunRun(int argc, char** argv, int first) {
+    const CommandLine line = ParseCommandLine(argc, argv, first, RunOptionSpecs());
+    if (line.Has("--help")) {
+        std::fputs(kHelp, stdout);
+        return kExitSuccess;
+    }
+    LimitPositionals(line, 0);
+    RunOptions options;
+    try {
+        options = LoadRunOptions(line);
+    } catch (const ConfigFileError& e) {
+        PrintConfigError(line, e.what());
+        return kExitUsage;
+    }
+
+    if (options.print) {
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        const double now = static_cast<double>(wall.tv_sec) + 1e-9 * static_cast<double>(wall.tv_nsec);
+        PrintSchedule(options, options.hasStart ? options.startInstant : now);
+        return kExitSuccess;
+    }
+    RunLoopSettings settings;
+    settings.options = options;
+    settings.utcOffset = LocalUtcOffset;
+    // SIGHUP: the same command line, the file as it is now.
+    settings.reload = [&line](RunOptions* reloaded, std::string* why) {
+        try {
+            *reloaded = LoadRunOptions(line);
+            return true;
+        } catch (const std::exception& e) {
+            *why = e.what();
+            return false;
+        }
+    };
+    return RunScheduleLoop(settings);
+}
+
+}  // namespace ambrel_tool

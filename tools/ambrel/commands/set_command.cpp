@@ -1,0 +1,298 @@
+// ambrel set and ambrel reset: a colour temperature on each output, solved
+// on its own primaries over its own calibration, and each output's
+// calibration put back.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "commands/commands.h"
+#include "report/context_report.h"
+#include "cli/json_writer.h"
+#include "screen/output_ramp.h"
+#include "route/output_route.h"
+#include "screen/output_selection.h"
+#include "route/route_choice.h"
+#include "cli/value_parsers.h"
+#include "cli/terminal_text.h"
+
+namespace ambrel_tool {
+namespace {
+
+const char kSetHelp[] =
+    "usage: ambrel set KELVIN [--output NAME]... [--profile NAME=FILE]... [--brightness B]\n"
+    "                  [--json]\n"
+    "\n"
+    "Puts a colour temperature on the X screen's outputs: for each, the engine solves on the\n"
+    "output's own primaries the gains that move its white to the white of KELVIN, resamples\n"
+    "the output's own calibration (its profile's 'vcgt', else the identity ramp) by them,\n"
+    "and writes the ramp to the output's CRTC. 'ambrel outputs' shows what characterises\n"
+    "each output; 'ambrel reset' puts the calibrations back. Outputs that share a CRTC\n"
+    "(clones) get one ramp, from the primary's characterisation (else the first's), and\n"
+    "that is said.\n"
+    "\n"
+    "  KELVIN               1667 to 25000 (a K suffix allowed): the Planckian locus up to\n"
+    "                       4000 K, the CIE daylight locus from 5000 K (6504 K is D65), and\n"
+    "                       a blend of the two between. A white the output's primaries\n"
+    "                       cannot make moves toward the output's own, and that is said.\n"
+    "  --output NAME        this output only (given again: these outputs); default: every\n"
+    "                       lit output\n"
+    "  --profile NAME=FILE  characterise output NAME from FILE (any display profile)\n"
+    "  --brightness B       scale the ramp by B, 0.1 to 1 (a ramp scale: black stays black,\n"
+    "                       the backlight is not touched); default 1\n"
+    "  --via ROUTE          randr: the CRTC's gamma over RandR; colord: a reading profile\n"
+    "                       (the output's own, its 'vcgt' the ramp) in $XDG_DATA_HOME/icc\n"
+    "                       made the display's default in colord, which the compositor\n"
+    "                       applies (GNOME, Wayland included); auto (default): colord\n"
+    "                       where colord has the output and mutter applies its profiles,\n"
+    "                       else RandR. Through colord the ramp is read back (2 s), and\n"
+    "                       another set or reset of the output is waited for (30 s at most)\n"
+    "  --json               one JSON document on standard output\n"
+    "\n"
+    "Exit codes: 0 written; 1 no X display (DISPLAY unset, or the display does not answer),\n"
+    "an X server that sent a malformed reply, an unknown output NAME, a FILE that cannot be\n"
+    "read (nothing is written then), a CRTC that refused its ramp, a route that failed\n"
+    "(colord not running, no device, refused; under auto RandR is tried then, and that is\n"
+    "said), or another program that changed the display's default profile meanwhile; 2\n"
+    "usage error (KELVIN or B out of range or not a number).\n";
+
+const char kResetHelp[] =
+    "usage: ambrel reset [--output NAME]... [--profile NAME=FILE]... [--json]\n"
+    "\n"
+    "Puts each output's own calibration back on its CRTC: its profile's 'vcgt', else the\n"
+    "identity ramp (entry i = i x 256). The profile is found as 'ambrel outputs' shows.\n"
+    "\n"
+    "  --output NAME        this output only (given again: these outputs); default: every\n"
+    "                       lit output\n"
+    "  --profile NAME=FILE  output NAME's calibration from FILE\n"
+    "  --via ROUTE          randr: the calibration onto the CRTC; colord: undo 'ambrel set'\n"
+    "                       there (the display's earlier default back, our profile gone;\n"
+    "                       nothing when there is nothing to undo); auto (default) as set\n"
+    "  --json               one JSON document on standard output\n"
+    "\n"
+    "Exit codes: 0 written; 1 no X display (DISPLAY unset, or the display does not answer),\n"
+    "an X server that sent a malformed reply, an unknown output NAME or a FILE that cannot\n"
+    "be read (nothing is written then), a CRTC that refused its ramp, or colord keeping our\n"
+    "reading profile as the display's default (the next login would be warm again); 2 usage\n"
+    "error.\n";
+
+struct Written {
+    bool ok = false;
+    std::string why;
+    OutputRoute route = OutputRoute::kRandr;
+    std::string note;  // what the route did on the way (a fallback, nothing to undo)
+};
+
+// "randr" or "colord" when every output takes it, else "mixed".
+std::string RoutesName(const std::vector<RoutePlan>& plans) {
+    std::string name;
+    for (const RoutePlan& p : plans) {
+        const std::string one = OutputRouteName(p.route);
+        if (name.empty()) name = one;
+        if (name != one) return "mixed";
+    }
+    return name.empty() ? OutputRouteName(OutputRoute::kRandr) : name;
+}
+
+// Every chosen output is tried, so one CRTC's refusal leaves the others set;
+// the failure names each output that was not written. kelvin 0: reset.
+std::string WriteAll(const OutputSelection& selection, const std::vector<ColorRamp>& ramps,
+                     const std::vector<RoutePlan>& plans, int kelvin, std::vector<Written>* written) {
+    std::string failure;
+    for (size_t i = 0; i < selection.outputs.size(); ++i) {
+        Written w;
+        w.route = plans[i].route;
+        w.ok = kelvin > 0 ? WriteThroughRoute(plans[i], selection.outputs[i], ramps[i], kelvin, &w.note, &w.why)
+                          : ResetThroughRoute(plans[i], selection.outputs[i], &w.note, &w.why);
+        if (!w.ok) failure += (failure.empty() ? "" : "; ") + w.why;
+        written->push_back(w);
+    }
+    return failure;
+}
+
+void WriteWrittenJson(JsonWriter& out, const Written& w) {
+    out.String("route", OutputRouteName(w.route));
+    if (w.note.empty()) {
+        out.Null("routeNote");
+    } else {
+        out.String("routeNote", w.note);
+    }
+    out.Bool("written", w.ok);
+    if (w.ok) {
+        out.Null("writeError");
+    } else {
+        out.String("writeError", w.why);
+    }
+}
+
+// The text form of an output's notes and what became of its write.
+void PrintOutputOutcome(const std::vector<std::string>& notes, const Written& w) {
+    for (const std::string& note : notes) PrintLine(stdout, "  note: " + note);
+    PrintLine(stdout, std::string("  route: ") + OutputRouteName(w.route));
+    if (!w.note.empty()) PrintLine(stdout, "  note: " + w.note);
+    PrintLine(stdout, w.ok ? "  written" : "  not written: " + w.why);
+}
+
+std::vector<std::string> Notes(const ChosenOutput& chosen, const OutputRamp* ramp) {
+    std::vector<std::string> notes;
+    const std::string refusal = RefusalText(chosen.characterisation);
+    if (!refusal.empty()) notes.push_back(refusal);
+    const std::string sharing = SharingText(chosen);
+    if (!sharing.empty()) notes.push_back(sharing);
+    if (ramp != nullptr) {
+        if (ramp->panelWhite) {
+            notes.push_back("no white from " + std::to_string(ramp->requestedKelvin) +
+                            " K to the output's own lies inside its primaries: its own white is kept");
+        } else if (ramp->movedIntoTriangle) {
+            notes.push_back("the white of " + std::to_string(ramp->requestedKelvin) +
+                            " K lies outside the output's primaries; " +
+                            std::to_string(ramp->kelvin) + " K is the nearest inside");
+        }
+        const std::string cooler =
+            CoolerThanOutputText(chosen.characterisation, ramp->requestedKelvin);
+        if (!cooler.empty()) notes.push_back(cooler);
+    }
+    return notes;
+}
+
+}  // namespace
+
+int RunSet(int argc, char** argv, int first) {
+    const CommandLine line =
+        ParseCommandLine(argc, argv, first,
+                         {{"--json", false}, kOutputOption, kProfileOption, {"--brightness", true},
+                          kViaOption});
+    if (line.Has("--help")) {
+        std::fputs(kSetHelp, stdout);
+        return kExitSuccess;
+    }
+    if (line.positionals.empty()) {
+        throw UsageError("missing KELVIN (a colour temperature, 1667 to 25000 K)");
+    }
+    LimitPositionals(line, 1);
+    const int kelvin = ParseKelvin(line.positionals[0]);
+    const double brightness = line.Has("--brightness") ? ParseBrightness(line.Value("--brightness")) : 1.0;
+    const bool json = line.Has("--json");
+    const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
+
+    ScreenConnection connection;
+    RoutePlanner planner(ParseVia(line), connection);
+    const OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
+    const std::vector<RoutePlan> plans = PlanRoutes(planner, selection);
+    std::vector<OutputRamp> computed;
+    std::vector<ColorRamp> ramps;
+    for (const ChosenOutput& chosen : selection.outputs) {
+        computed.push_back(ComputeOutputRamp(chosen.characterisation, kelvin, brightness));
+        ramps.push_back(computed.back().ramp);
+    }
+    std::vector<Written> written;
+    const std::string failure =
+        WriteAll(selection, ramps, plans, kelvin, &written);
+
+    if (json) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "set");
+        out.String("display", selection.display);
+        out.String("route", RoutesName(plans));
+        out.Integer("kelvin", kelvin);
+        out.Number("brightness", brightness);
+        out.BeginArray("outputs");
+        for (size_t i = 0; i < selection.outputs.size(); ++i) {
+            const OutputRamp& r = computed[i];
+            out.BeginObject();
+            WriteOutputFieldsJson(out, selection.outputs[i]);
+            out.BeginObject("target");
+            out.Integer("requestedKelvin", r.requestedKelvin);
+            out.Integer("kelvin", r.kelvin);
+            out.Number("x", r.target.x);
+            out.Number("y", r.target.y);
+            out.Bool("movedIntoTriangle", r.movedIntoTriangle);
+            out.Bool("outputWhite", r.panelWhite);
+            out.EndObject();
+            out.Gains("gains", r.gains);
+            out.Bool("coolerThanOutput", r.coolerThanOutput);
+            out.StringList("notes", Notes(selection.outputs[i], &r));
+            WriteWrittenJson(out, written[i]);
+            out.EndObject();
+        }
+        out.EndArray();
+        WriteErrorJson(out, failure.empty() ? Failure{} : Failure{"write", failure});
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+    } else {
+        PrintLine(stdout, Formatted("X display %s: %d K, brightness %g", selection.display.c_str(), kelvin,
+                                    brightness));
+        for (size_t i = 0; i < selection.outputs.size(); ++i) {
+            const OutputRamp& r = computed[i];
+            PrintLine(stdout, OutputHeading(selection.outputs[i].output));
+            PrintLine(stdout, "  profile: " + ProfileText(selection.outputs[i].characterisation));
+            PrintLine(stdout, Formatted("  target: %d K, x %.6f y %.6f", r.kelvin, r.target.x, r.target.y));
+            PrintLine(stdout, Formatted("  gains (red, green, blue): %.6f  %.6f  %.6f", r.gains.red, r.gains.green,
+                                        r.gains.blue));
+            PrintOutputOutcome(Notes(selection.outputs[i], &r), written[i]);
+        }
+    }
+    if (!failure.empty()) {
+        ReportError("set", TerminalText(failure));
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}
+
+int RunReset(int argc, char** argv, int first) {
+    const CommandLine line =
+        ParseCommandLine(argc, argv, first, {{"--json", false}, kOutputOption, kProfileOption, kViaOption});
+    if (line.Has("--help")) {
+        std::fputs(kResetHelp, stdout);
+        return kExitSuccess;
+    }
+    LimitPositionals(line, 0);
+    const bool json = line.Has("--json");
+    const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
+
+    ScreenConnection connection;
+    RoutePlanner planner(ParseVia(line), connection);
+    const OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
+    const std::vector<RoutePlan> plans = PlanRoutes(planner, selection);
+    std::vector<ColorRamp> ramps;
+    for (const ChosenOutput& chosen : selection.outputs) ramps.push_back(chosen.characterisation.calibration);
+    std::vector<Written> written;
+    const std::string failure = WriteAll(selection, ramps, plans, 0, &written);
+
+    if (json) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "reset");
+        out.String("display", selection.display);
+        out.String("route", RoutesName(plans));
+        out.BeginArray("outputs");
+        for (size_t i = 0; i < selection.outputs.size(); ++i) {
+            out.BeginObject();
+            WriteOutputFieldsJson(out, selection.outputs[i]);
+            out.String("calibration", selection.outputs[i].characterisation.hasVcgt ? "vcgt" : "identity");
+            out.StringList("notes", Notes(selection.outputs[i], nullptr));
+            WriteWrittenJson(out, written[i]);
+            out.EndObject();
+        }
+        out.EndArray();
+        WriteErrorJson(out, failure.empty() ? Failure{} : Failure{"write", failure});
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+    } else {
+        PrintLine(stdout, "X display " + selection.display + ": each output's own calibration");
+        for (size_t i = 0; i < selection.outputs.size(); ++i) {
+            const OutputCharacterisation& c = selection.outputs[i].characterisation;
+            PrintLine(stdout, OutputHeading(selection.outputs[i].output));
+            PrintLine(stdout, "  calibration: " + (c.hasVcgt ? "the 'vcgt' of " + c.origin : "the identity ramp"));
+            PrintOutputOutcome(Notes(selection.outputs[i], nullptr), written[i]);
+        }
+    }
+    if (!failure.empty()) {
+        ReportError("reset", TerminalText(failure));
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace ambrel_tool

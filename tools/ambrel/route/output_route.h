@@ -1,0 +1,49 @@
+// The route table: one way to put a ramp on an output, behind one small
+// interface, so that set, reset, outputs and run choose a route for each
+// output (route_choice.h) and never care how it gets there. Today's routes:
+// RandR (randr_route.h) and colord (colord_output_route.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ambrel/ambrel.h"
+#include "screen/output_selection.h"
+#include "screen/screen_outputs.h"
+
+namespace ambrel_tool {
+
+enum class OutputRoute {
+    kRandr,   // the CRTC's gamma over RandR
+    kColord,  // a reading profile made the display's default in colord
+};
+
+// "randr", "colord".
+const char* OutputRouteName(OutputRoute route);
+
+class ScreenRoute {
+public:
+    virtual ~ScreenRoute() = default;
+
+    virtual OutputRoute kind() const = 0;
+    // Whether what the route puts on an output goes when the program that
+    // put it there ends; RandR's gamma and colord's default stay.
+    virtual bool LastsOnlyWhileRunning() const = 0;
+    // The least time one step takes, as measured so far: a caller steps no
+    // faster (how fine a fade may be).
+    virtual double StepSeconds() const = 0;
+
+    // Puts ramp on the output; kelvin names it where the route keeps a name.
+    // note says what the route did on the way (a fallback); false with one
+    // line of the reason.
+    virtual bool Write(const ChosenOutput& chosen, const ColorRamp& ramp, int kelvin, std::string* note,
+                       std::string* why) = 0;
+    // Undoes what Write did: the output's calibration (and whatever else the
+    // route changed) back.
+    virtual bool Reset(const ChosenOutput& chosen, std::string* note, std::string* why) = 0;
+    // The gamma the output shows now.
+    virtual bool ReadBack(const ScreenOutput& output, std::vector<uint16_t> (&planes)[3], std::string* why) = 0;
+};
+
+}  // namespace ambrel_tool

@@ -1,0 +1,73 @@
+// The one planner of the route each output takes (--via randr|colord|auto),
+// for outputs, set, reset and run alike, and the write and reset of one
+// output through its route.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "route/colord_output_route.h"
+#include "route/colord_route.h"
+#include "route/output_route.h"
+#include "route/randr_route.h"
+#include "screen/output_selection.h"
+#include "screen/screen_connection.h"
+
+namespace ambrel_tool {
+
+enum class ViaChoice { kAuto, kRandr, kColord };
+
+inline constexpr OptionSpec kViaOption = {"--via", true};
+
+// A --via or via = value: randr, colord or auto; anything else a usage error.
+ViaChoice ParseViaValue(const std::string& text);
+
+// The --via value; auto without one; anything else a usage error.
+ViaChoice ParseVia(const CommandLine& line);
+
+// The route of one output, and what auto passed over on the way.
+struct RoutePlan {
+    OutputRoute route = OutputRoute::kRandr;
+    ScreenRoute* way = nullptr;  // the planner's, for as long as it lives
+    // Why colord was not taken (auto), or why it cannot be (--via colord:
+    // then writing fails with it).
+    std::string colordProblem;
+};
+
+// Decides each output's route, asking colord and the session bus once.
+class RoutePlanner {
+public:
+    // confirmRandr: each RandR write is read back at once (set, reset); run
+    // reads back on its own schedule.
+    RoutePlanner(ViaChoice via, ScreenConnection& screen, bool confirmRandr = true);
+    // auto: colord where colord has a display device for the output and the
+    // session's compositor applies its profiles, RandR otherwise.
+    RoutePlan Plan(const std::string& output);
+    ViaChoice via() const { return via_; }
+
+private:
+    bool OpenColord(std::string* why);
+    ViaChoice via_;
+    ColordRoute colord_;
+    RandrRoute randr_;
+    ColordOutputRoute colordOutput_;
+    int opened_ = -1;  // -1 not tried, 0 failed, 1 open
+    std::string openProblem_;
+};
+
+// Each chosen output's route, in order.
+std::vector<RoutePlan> PlanRoutes(RoutePlanner& planner, const OutputSelection& selection);
+
+// Puts the ramp on the output through its route (output_route.h); a route
+// that cannot be had (--via colord without colord) fails with its reason.
+// Under a Wayland session the RandR route's note says that Xwayland alone
+// may see the ramp. False with one line of the reason (naming the route).
+bool WriteThroughRoute(const RoutePlan& plan, const ChosenOutput& chosen, const ColorRamp& ramp, int kelvin,
+                       std::string* note, std::string* why);
+
+// reset through the route: RandR puts the calibration on the CRTC; colord
+// undoes what set did.
+bool ResetThroughRoute(const RoutePlan& plan, const ChosenOutput& chosen, std::string* note, std::string* why);
+
+}  // namespace ambrel_tool

@@ -1,0 +1,752 @@
+#include "run/run_loop.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "run/fade_plan.h"
+#include "screen/output_characterisation.h"
+#include "screen/output_ramp.h"
+#include "screen/kept_profiles.h"
+#include "screen/output_choice.h"
+#include "screen/output_selection.h"
+#include "platform/x11/crtc_gamma.h"
+#include "platform/x11/gamma_resample.h"
+#include "platform/x11/outputs.h"
+#include "platform/x11/randr_events.h"
+#include "screen/ramp_read_back.h"
+#include "route/route_choice.h"
+#include "run/run_lock.h"
+#include "schedule/schedule_clock.h"
+#include "screen/screen_connection.h"
+#include "screen/screen_outputs.h"
+#include "cli/terminal_text.h"
+
+namespace ambrel_tool {
+namespace {
+
+using ambrel_platform::CrtcGammaPlanes;
+
+// Another program's ramp is put back within this and one step; reading a
+// CRTC back is one small round trip.
+constexpr double kReadBackSeconds = 2.0;
+// The schedule's own transitions step when the temperature has moved this
+// far (or the brightness): far below what one sees, far above a write a frame.
+constexpr double kScheduleStepKelvin = 2.0;
+constexpr double kScheduleStepBrightness = 0.002;
+// On a route whose step costs a profile write (colord), the schedule steps
+// in larger strides: still below what one sees beside a second.
+constexpr double kPacedScheduleStepKelvin = 20.0;
+constexpr double kPacedScheduleStepBrightness = 0.02;
+// A wall clock that moves against the monotonic one by more than this was
+// set, or the machine slept.
+constexpr double kClockJumpSeconds = 2.0;
+
+double Now(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// Every line the loop says goes through here: output names are the X
+// server's to choose, so what would act on the terminal is escaped.
+void Say(const std::string& line) {
+    PrintLine(stderr, "ambrel run: " + line);
+    std::fflush(stderr);
+}
+
+// What an output shows, or is to show: a temperature and brightness, or its
+// calibration itself.
+struct Look {
+    double kelvin = 6500.0;
+    double brightness = 1.0;
+    bool calibration = true;
+};
+
+struct Fade {
+    bool active = false;
+    Look from;
+    FadePlan plan;
+    double start = 0.0;  // monotonic seconds
+};
+
+// One kept CRTC, under the output whose characterisation it takes (the
+// primary among the outputs it drives, else the first): a CRTC holds one
+// ramp, however many outputs show it.
+struct KeptOutput {
+    ChosenOutput chosen;
+    RoutePlan plan;                    // its route, chosen when it was first kept
+    std::vector<uint8_t> profileSeen;  // the property bytes it was characterised from
+    bool recharacterise = false;       // characterised afresh at the next reconcile (SIGHUP)
+    std::string sharing;               // the sharing line last said; empty when it drives one output
+    CrtcGammaPlanes saved;             // what its CRTC held when it was first seen
+    // Why saved could not be read (refused, gone, a reply of another size);
+    // empty when it was. Such a CRTC is not put back at stop.
+    std::string unsaved;
+    CrtcGammaPlanes written;  // what it holds from us; empty before the first write
+    ColorRamp writtenRamp{};  // the ramp of written, for the read-back
+    Look shown;
+    // A route that takes its time (colord) is written no faster than it
+    // allows: a write due earlier waits, and takes the look of its time.
+    double nextWrite = 0.0;  // monotonic seconds
+    bool pending = false;
+    bool pendingForce = false;
+    std::string routeNote;  // what the route said last (a fallback), said once
+    bool shownComputed = false;  // written holds the ramp of shown, as computed from this characterisation
+    Fade fade;
+    bool reportedFailure = false;
+    bool reportedUnreadable = false;  // a read-back that could not be compared, said once
+};
+
+// The same characterisation from the same place: nothing new to say or solve.
+bool SameSource(const OutputCharacterisation& a, const OutputCharacterisation& b) {
+    return SameCharacterisation(a, b) && a.origin == b.origin && a.refusal == b.refusal && a.hasVcgt == b.hasVcgt;
+}
+
+bool SamePlanes(const CrtcGammaPlanes& a, const CrtcGammaPlanes& b) {
+    return a.plane[0] == b.plane[0] && a.plane[1] == b.plane[1] && a.plane[2] == b.plane[2];
+}
+
+CrtcGammaPlanes Fitted(const ColorRamp& ramp, int size) {
+    CrtcGammaPlanes planes;
+    for (int c = 0; c < 3; ++c) {
+        planes.plane[c].assign(static_cast<size_t>(size), 0);
+        ambrel_platform::ResampleGammaPlane(ramp.plane[c], planes.plane[c].data(), size);
+    }
+    return planes;
+}
+
+std::string Kelvin(double kelvin) { return std::to_string(std::lround(kelvin)) + " K"; }
+
+// A route whose step costs more than a fade step (colord): its writes are paced.
+bool Paced(const KeptOutput& o) { return o.plan.way->StepSeconds() > 1.0 / kMaxWritesPerSecond; }
+
+class RunLoop {
+public:
+    explicit RunLoop(const RunLoopSettings& settings)
+        : settings_(settings), options_(settings.options),
+          planner_(std::make_unique<RoutePlanner>(options_.via, screen_, false)) {}
+    int Run();
+
+private:
+    bool Start(std::string* why);
+    bool ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why);
+    bool Reconcile(bool first, std::string* why);
+    Look Target(const KeptOutput& o) const;
+    void StartFade(KeptOutput& o, double monotonic);
+    bool Step(KeptOutput& o, double monotonic, double* wake);
+    bool Apply(KeptOutput& o, const Look& look, bool force);
+    bool GiveBack(KeptOutput& o, std::string* why);
+    bool ReadBack();
+    bool ReadSaved(KeptOutput& o, std::string* why);
+    bool Restore(std::vector<std::string>* unrestored);
+    int Stop();
+    void OnSignal(int signal, double monotonic);
+    void Reload(double monotonic);
+
+    const RunLoopSettings& settings_;
+    RunOptions options_;
+    std::vector<ProfileOption> profiles_;
+    ScreenConnection screen_;
+    std::unique_ptr<RoutePlanner> planner_;  // the routes the kept outputs hold
+    RunLock lock_;
+    std::vector<KeptOutput> kept_;
+    std::set<uint64_t> reportedNoGamma_;
+    std::set<std::string> reportedDark_;
+    ScheduleClock clock_;
+    ScheduleState now_;
+    int signalFd_ = -1;
+    bool calibrationMode_ = false;
+    int stopSignals_ = 0;
+    double lastReadBack_ = 0.0;
+    double clockOffset_ = 0.0;
+    double nextChange_ = 0.0;  // schedule time of the next change, by day or night
+    bool periodKnown_ = false;
+    SchedulePeriod period_ = SchedulePeriod::kDay;
+};
+
+bool RunLoop::ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why) {
+    profiles->clear();
+    for (const RunProfileOption& p : options.profiles) {
+        ProfileOption read;
+        read.output = p.output;
+        read.path = p.path;
+        std::string reason;
+        if (!ReadProfileFile(p.path, &read.bytes, &reason)) {
+            *why = "the profile for " + p.output + " cannot be read: " + reason;
+            return false;
+        }
+        profiles->push_back(read);
+    }
+    return true;
+}
+
+Look RunLoop::Target(const KeptOutput& o) const {
+    if (calibrationMode_ || stopSignals_ > 0) {
+        return {static_cast<double>(o.chosen.characterisation.whiteKelvin), 1.0, true};
+    }
+    return {now_.temperature, now_.brightness, false};
+}
+
+void RunLoop::StartFade(KeptOutput& o, double monotonic) {
+    Look from = o.shown;
+    // The calibration stands for the output's own white at full brightness.
+    if (from.calibration) from = {static_cast<double>(o.chosen.characterisation.whiteKelvin), 1.0, true};
+    const Look to = Target(o);
+    o.fade.active = true;
+    o.fade.from = from;
+    o.fade.start = monotonic;
+    o.fade.plan = PlanFade(options_.fadeSeconds, from.kelvin, to.kelvin, from.brightness, to.brightness);
+    if (Paced(o)) {
+        // Fewer, larger steps, so that the fade still ends on time.
+        const double step = o.plan.way->StepSeconds();
+        const int most = std::max(1, static_cast<int>(std::floor(o.fade.plan.duration / step)));
+        o.fade.plan.steps = std::min(o.fade.plan.steps, most);
+    }
+}
+
+// Writes what the output is to show now; wake is lowered to its next step.
+bool RunLoop::Step(KeptOutput& o, double monotonic, double* wake) {
+    Look look = Target(o);
+    if (o.fade.active) {
+        const FadePlan& plan = o.fade.plan;
+        int done = plan.steps;
+        if (plan.duration > 0.0) {
+            done = static_cast<int>(std::floor((monotonic - o.fade.start) / plan.duration * plan.steps + 1e-9));
+            done = std::max(0, std::min(done, plan.steps));
+        }
+        if (done >= plan.steps) {
+            o.fade.active = false;
+        } else {
+            *wake = std::min(*wake, o.fade.start + FadeStepTime(plan, done + 1));
+            if (done == 0) return true;  // the first step is not due yet
+            const double f = FadeStepFraction(plan, done);
+            look = {o.fade.from.kelvin + (look.kelvin - o.fade.from.kelvin) * f,
+                    o.fade.from.brightness + (look.brightness - o.fade.from.brightness) * f, false};
+        }
+    }
+    return Apply(o, look, false);
+}
+
+bool RunLoop::Apply(KeptOutput& o, const Look& look, bool force) {
+    const ScreenOutput& out = o.chosen.output;
+    if (out.gammaSize <= 0) return true;
+    force = force || o.pendingForce;
+    // The same look on the same characterisation: the same ramp, nothing to compute.
+    if (!force && o.shownComputed && std::lround(look.kelvin) == std::lround(o.shown.kelvin) &&
+        look.brightness == o.shown.brightness && look.calibration == o.shown.calibration) {
+        return true;
+    }
+    const ColorRamp ramp =
+        look.calibration ? o.chosen.characterisation.calibration
+                         : ComputeOutputRamp(o.chosen.characterisation, static_cast<int32_t>(std::lround(look.kelvin)),
+                                             look.brightness)
+                               .ramp;
+    const CrtcGammaPlanes planes = Fitted(ramp, out.gammaSize);
+    // A ramp is written only when it changes, or when the screen lost it.
+    if (!force && SamePlanes(planes, o.written)) {
+        o.shown = look;
+        o.shownComputed = true;
+        o.pending = false;
+        return true;
+    }
+    const double start = Now(CLOCK_MONOTONIC);
+    if (Paced(o) && start < o.nextWrite) {
+        o.pending = true;
+        o.pendingForce = force;
+        return true;
+    }
+    o.shown = look;
+    o.shownComputed = false;
+    o.pending = false;
+    o.pendingForce = false;
+    std::string note, why;
+    const int kelvin = static_cast<int>(std::lround(look.kelvin));
+    // Not WriteThroughRoute: run said once at its start that Xwayland's gamma
+    // may not reach the screen.
+    bool written = false;
+    if (o.plan.route == OutputRoute::kColord && !o.plan.colordProblem.empty()) {
+        why = "route colord: " + o.plan.colordProblem;
+    } else {
+        written = o.plan.way->Write(o.chosen, ramp, kelvin, &note, &why);
+    }
+    if (Paced(o)) o.nextWrite = start + o.plan.way->StepSeconds();
+    if (!written) {
+        if (screen_.session().lost()) return false;
+        if (!o.reportedFailure) {
+            Say(o.plan.route == OutputRoute::kRandr ? "the CRTC of " + out.name + " refused its ramp"
+                                                    : out.name + ": " + why);
+        }
+        o.reportedFailure = true;
+        return true;
+    }
+    if (note != o.routeNote && !note.empty()) Say(out.name + ": " + note);
+    o.routeNote = note;
+    o.written = planes;
+    o.writtenRamp = ramp;
+    o.shownComputed = true;
+    return true;
+}
+
+bool RunLoop::ReadBack() {
+    for (KeptOutput& o : kept_) {
+        const ScreenOutput& out = o.chosen.output;
+        if (out.gammaSize <= 0 || o.written.size() == 0 || o.pending) continue;
+        std::vector<uint16_t> held[3];
+        std::string why;
+        const bool read = o.plan.way->ReadBack(out, held, &why);
+        if (!read && screen_.session().lost()) return false;
+        // Nothing to compare with is no sign of another program: said once, not put back.
+        if (!read || held[0].size() != static_cast<size_t>(out.gammaSize)) {
+            if (!o.reportedUnreadable) {
+                std::string reason = "the X server answered " + std::to_string(held[0].size()) +
+                                     " entries for gamma size " + std::to_string(out.gammaSize);
+                if (!read) {
+                    reason = o.plan.route == OutputRoute::kRandr ? "the X server refused it or sent no ramp" : why;
+                }
+                Say("the ramp of " + out.name + " cannot be read back (" + reason +
+                    "): another program's change to it goes unseen");
+            }
+            o.reportedUnreadable = true;
+            continue;
+        }
+        o.reportedUnreadable = false;
+        if (ReadBackMatches(o.writtenRamp, held)) continue;
+        Say("the ramp of " + out.name + " was changed by another program: put back");
+        if (!Apply(o, o.shown, true)) return false;
+    }
+    return true;
+}
+
+// What each CRTC held at start, back on it. A CRTC whose ramp could not be
+// read then is named in unrestored and gets its calibration instead, the
+// nearest we know to what it showed.
+bool RunLoop::Restore(std::vector<std::string>* unrestored) {
+    bool ok = true;
+    for (KeptOutput& o : kept_) {
+        if (o.chosen.output.gammaSize <= 0) continue;
+        if (o.plan.route == OutputRoute::kColord) {
+            std::string why;
+            if (o.written.size() == 0) continue;  // nothing of ours to give back
+            if (!GiveBack(o, &why)) {
+                Say(o.chosen.output.name + ": not given back through colord: " + why);
+                unrestored->push_back(std::string());
+            }
+            continue;
+        }
+        const uint32_t crtc = static_cast<uint32_t>(o.chosen.output.crtc);
+        if (!o.unsaved.empty()) {
+            unrestored->push_back(o.chosen.output.name);
+            ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc,
+                                                  Fitted(o.chosen.characterisation.calibration, o.chosen.output.gammaSize));
+            continue;
+        }
+        if (!ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc, o.saved)) ok = false;
+    }
+    return ok;
+}
+
+// The colord route's undo, as reset does: the display's earlier default
+// back, our reading profile gone.
+bool RunLoop::GiveBack(KeptOutput& o, std::string* why) {
+    std::string note;
+    const bool done = ResetThroughRoute(o.plan, o.chosen, &note, why);
+    if (done && !note.empty() && note.find("nothing to undo") == std::string::npos) {
+        Say(o.chosen.output.name + ": " + note);
+    }
+    return done;
+}
+
+int RunLoop::Stop() {
+    std::vector<std::string> unrestored;
+    if (!Restore(&unrestored)) throw std::runtime_error("the ramps held at start could not all be put back");
+    if (unrestored.empty()) return kExitSuccess;
+    for (const std::string& name : unrestored) {
+        if (name.empty()) continue;  // said where it failed
+        Say(name + ": not restored (what its CRTC held at start could not be read); its calibration is left on it");
+    }
+    return kExitFailed;
+}
+
+// What the CRTC holds before our first ramp, for the stop. False only when
+// the connection is gone; a CRTC that cannot be read is said and marked.
+bool RunLoop::ReadSaved(KeptOutput& o, std::string* why) {
+    const bool read =
+        ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(o.chosen.output.crtc), &o.saved);
+    if (!read && screen_.session().lost()) {
+        *why = "X display " + screen_.session().name() + " went away: " +
+               ambrel_platform::ConnectionLossReason(screen_.session());
+        return false;
+    }
+    if (!read) {
+        o.unsaved = "the X server refused it or sent no ramp";
+    } else if (o.saved.size() != o.chosen.output.gammaSize) {
+        o.unsaved = "the X server answered " + std::to_string(o.saved.size()) + " entries for gamma size " +
+                    std::to_string(o.chosen.output.gammaSize);
+    }
+    if (!o.unsaved.empty()) {
+        o.saved = CrtcGammaPlanes();
+        Say(o.chosen.output.name + ": what its CRTC held could not be read (" + o.unsaved +
+            "); it will not be restored at stop");
+    }
+    return true;
+}
+
+// Reads the screen and brings the kept outputs in line with it: a new
+// output (or one on another CRTC) is characterised and its CRTC read before
+// its first ramp; one that went away is forgotten; one whose profile changed
+// is characterised again. Every ramp is written again afterwards, as a
+// mode change may have reset it.
+bool RunLoop::Reconcile(bool first, std::string* why) {
+    Screen screen;
+    if (!screen_.ReadScreen(&screen, why)) {
+        if (screen_.session().lost()) {
+            *why = "X display " + screen_.session().name() +
+                   " went away: " + ambrel_platform::ConnectionLossReason(screen_.session());
+        }
+        return false;
+    }
+    const double monotonic = Now(CLOCK_MONOTONIC);
+    const int root = RootProfileOutput(screen);
+    std::vector<KeptOutput> next;
+    OutputRequest request;
+    request.names = options_.outputs;
+    request.profiles = profiles_;
+    request.kept = LoadKeptProfiles(screen);
+    for (const ChosenOutput& chosen : ChooseOutputs(screen, request, SelectionEntries::kEachCrtc)) {
+        const ScreenOutput& out = chosen.output;
+        reportedDark_.erase(out.name);
+        std::vector<uint8_t> profileSeen = out.iccProfile;
+        if (static_cast<int>(chosen.index) == root) {
+            profileSeen.insert(profileSeen.end(), screen.rootProfile.begin(), screen.rootProfile.end());
+        }
+        const std::string sharing = SharingText(chosen);
+        // A CRTC is known by its id: what it held at start stays with it,
+        // whichever of its outputs it is characterised by now.
+        auto known = std::find_if(kept_.begin(), kept_.end(), [&out](const KeptOutput& k) {
+            return k.chosen.output.crtc == out.crtc && k.chosen.output.gammaSize == out.gammaSize;
+        });
+        if (known != kept_.end()) {
+            KeptOutput o = *known;
+            // Through colord the desktop shows our reading profile in the
+            // output's place after each write: the characterisation kept
+            // from before stays, and nothing is said.
+            const OutputCharacterisation held = o.chosen.characterisation;
+            const bool recharacterise =
+                o.recharacterise || o.chosen.output.name != out.name ||
+                (o.profileSeen != profileSeen && !SameSource(held, chosen.characterisation));
+            o.chosen = chosen;
+            o.profileSeen = profileSeen;
+            o.recharacterise = false;
+            if (recharacterise) {
+                o.shownComputed = false;
+                Say(out.name + ": " + ProfileText(o.chosen.characterisation));
+            } else {
+                o.chosen.characterisation = held;
+            }
+            if (sharing != o.sharing && !sharing.empty()) Say(out.name + ": " + sharing);
+            o.sharing = sharing;
+            next.push_back(o);
+            continue;
+        }
+        KeptOutput o;
+        o.chosen = chosen;
+        o.plan = planner_->Plan(out.name);
+        o.profileSeen = profileSeen;
+        o.sharing = sharing;
+        o.shown = {static_cast<double>(o.chosen.characterisation.whiteKelvin), 1.0, true};
+        Say(std::string(first ? "" : "lit: ") + OutputHeading(out) + ", " + ProfileText(o.chosen.characterisation));
+        if (!sharing.empty()) Say(out.name + ": " + sharing);
+        const std::string refusal = RefusalText(o.chosen.characterisation);
+        if (!refusal.empty()) Say(out.name + ": " + refusal);
+        if (o.plan.route == OutputRoute::kColord && !o.plan.colordProblem.empty()) {
+            // Asked for by name (--via colord): as set, nothing is written
+            // then; an output lit later says it at its first write.
+            if (first) {
+                *why = out.name + ": route colord: " + o.plan.colordProblem;
+                return false;
+            }
+        } else if (o.plan.route == OutputRoute::kColord) {
+            Say(out.name + ": route colord");
+        }
+        if (out.gammaSize <= 0) {
+            if (reportedNoGamma_.insert(out.crtc).second) {
+                Say(out.name + " takes no gamma ramp (gamma size 0): skipped");
+            }
+        } else if (o.plan.route == OutputRoute::kRandr && !ReadSaved(o, why)) {
+            return false;
+        }
+        StartFade(o, monotonic);
+        next.push_back(o);
+    }
+    for (KeptOutput& o : kept_) {
+        const bool still = std::any_of(next.begin(), next.end(),
+                                       [&o](const KeptOutput& k) { return k.chosen.output.crtc == o.chosen.output.crtc; });
+        if (still) continue;
+        const bool lit = std::any_of(screen.outputs.begin(), screen.outputs.end(),
+                                     [&o](const ScreenOutput& s) { return s.crtc == o.chosen.output.crtc; });
+        if (lit && o.chosen.output.gammaSize > 0 && o.plan.route == OutputRoute::kColord) {
+            std::string undone;
+            if (GiveBack(o, &undone)) {
+                Say(o.chosen.output.name + " is no longer kept: its earlier default is back");
+            } else {
+                Say(o.chosen.output.name + " is no longer kept, and not given back through colord: " + undone);
+            }
+        } else if (lit && o.chosen.output.gammaSize > 0) {
+            // No longer chosen (the configuration changed): it gets back what it held.
+            const uint32_t crtc = static_cast<uint32_t>(o.chosen.output.crtc);
+            if (o.unsaved.empty()) {
+                ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc, o.saved);
+                Say(o.chosen.output.name + " is no longer kept: what it held is back");
+            } else {
+                ambrel_platform::WriteCrtcGammaPlanes(screen_.session(), crtc,
+                                                      Fitted(o.chosen.characterisation.calibration, o.chosen.output.gammaSize));
+                Say(o.chosen.output.name + " is no longer kept: what it held could not be read, its calibration is on it");
+            }
+        } else {
+            Say(o.chosen.output.name + " went dark or away: forgotten");
+        }
+    }
+    kept_ = next;
+    for (const std::string& name : options_.outputs) {
+        if (FindOutput(screen, name) < 0 && reportedDark_.insert(name).second) {
+            Say(name + " is not lit: it gets its ramp once it is");
+        }
+    }
+    if (!first) {
+        for (KeptOutput& o : kept_) {
+            if (o.fade.active) continue;
+            // The compositor keeps colord's default through a mode change.
+            if (!Apply(o, o.shown, o.plan.route == OutputRoute::kRandr)) {
+                *why = "X display " + screen.display + " went away";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RunLoop::OnSignal(int signal, double monotonic) {
+    if (signal == SIGINT || signal == SIGTERM) {
+        ++stopSignals_;
+        if (stopSignals_ == 1) {
+            for (KeptOutput& o : kept_) StartFade(o, monotonic);
+        }
+        return;
+    }
+    if (stopSignals_ > 0) return;
+    if (signal == SIGUSR1) {
+        calibrationMode_ = !calibrationMode_;
+        Say(calibrationMode_ ? "SIGUSR1: the outputs' calibration" : "SIGUSR1: the schedule");
+        for (KeptOutput& o : kept_) StartFade(o, monotonic);
+    } else if (signal == SIGHUP) {
+        Reload(monotonic);
+    }
+}
+
+void RunLoop::Reload(double monotonic) {
+    RunOptions reloaded;
+    std::string why;
+    if (!settings_.reload || !settings_.reload(&reloaded, &why)) {
+        Say("SIGHUP: the configuration is not used: " + why);
+        return;
+    }
+    std::vector<ProfileOption> profiles;
+    if (!ReadProfiles(reloaded, &profiles, &why)) {
+        Say("SIGHUP: the configuration is not used: " + why);
+        return;
+    }
+    if (reloaded.hasStart != options_.hasStart || reloaded.startInstant != options_.startInstant ||
+        reloaded.speed != options_.speed) {
+        clock_ = MakeScheduleClock(reloaded.hasStart, reloaded.startInstant, reloaded.speed, Now(CLOCK_REALTIME),
+                                   monotonic);
+    }
+    if (reloaded.via != options_.via) {
+        // Another route: every output is given back through the one it
+        // holds, and taken anew through the one planned now.
+        std::vector<std::string> unrestored;
+        if (!Restore(&unrestored)) Say("SIGHUP: a ramp held at start could not be put back");
+        kept_.clear();
+        planner_ = std::make_unique<RoutePlanner>(reloaded.via, screen_, false);
+    }
+    options_ = reloaded;
+    profiles_ = profiles;
+    nextChange_ = 0.0;
+    // Every output characterised afresh, from the profiles as they are now.
+    for (KeptOutput& o : kept_) o.recharacterise = true;
+    std::string lost;
+    if (!Reconcile(false, &lost)) return;
+    for (KeptOutput& o : kept_) StartFade(o, monotonic);
+    Say("SIGHUP: the configuration read again");
+}
+
+bool RunLoop::Start(std::string* why) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool onWayland = wayland != nullptr && wayland[0] != '\0';
+    if ((display == nullptr || display[0] == '\0') && onWayland) {
+        *why = std::string("DISPLAY is not set: this Wayland compositor (") + wayland +
+               ") is not reached; ambrel run keeps the CRTCs of an X display";
+        return false;
+    }
+    if (!screen_.Open(why)) return false;
+    if (onWayland) {
+        Say("X display " + screen_.session().name() +
+            " is Xwayland's on a Wayland session: its gamma may not reach this compositor's screens");
+    }
+    if (!lock_.Take(screen_.session().name(), why)) return false;
+    if (!ReadProfiles(options_, &profiles_, why)) return false;
+    // A named output must be one of the screen's, lit or not.
+    const std::vector<ambrel_platform::RandrOutput> all = ambrel_platform::ListOutputs(screen_.session());
+    for (const std::string& name : options_.outputs) {
+        const bool exists = std::any_of(all.begin(), all.end(),
+                                        [&name](const ambrel_platform::RandrOutput& o) { return o.name == name; });
+        if (exists) continue;
+        std::string names;
+        for (const ambrel_platform::RandrOutput& o : all) names += (names.empty() ? "" : ", ") + o.name;
+        *why = "--output names no output '" + name + "' on X display " + screen_.session().name() + " (outputs: " +
+               (names.empty() ? "none" : names) + ")";
+        return false;
+    }
+    if (!ambrel_platform::SelectOutputChanges(screen_.session())) {
+        *why = "X display " + screen_.session().name() + " refused RandR's notify events";
+        return false;
+    }
+    return true;
+}
+
+int RunLoop::Run() {
+    // The signals arrive through a descriptor the loop polls, so that every
+    // reaction happens in the loop; blocked before any thread starts.
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (const int s : {SIGINT, SIGTERM, SIGUSR1, SIGHUP}) sigaddset(&mask, s);
+    sigprocmask(SIG_BLOCK, &mask, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    signalFd_ = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signalFd_ < 0) throw std::runtime_error("no signal descriptor");
+
+    std::string why;
+    // A reason may name outputs, and main prints it as it is.
+    if (!Start(&why)) throw std::runtime_error(TerminalText(why));
+
+    double monotonic = Now(CLOCK_MONOTONIC);
+    double wall = Now(CLOCK_REALTIME);
+    clock_ = MakeScheduleClock(options_.hasStart, options_.startInstant, options_.speed, wall, monotonic);
+    clockOffset_ = wall - monotonic;
+    now_ = ScheduleAt(options_.schedule, settings_.utcOffset, ScheduleTime(clock_, wall, monotonic));
+    if (!Reconcile(true, &why)) throw std::runtime_error(TerminalText(why));
+    if (kept_.empty()) Say("no lit output to keep yet on X display " + screen_.session().name());
+    lastReadBack_ = monotonic;
+
+    for (;;) {
+        monotonic = Now(CLOCK_MONOTONIC);
+        wall = Now(CLOCK_REALTIME);
+        const double offset = wall - monotonic;
+        const bool jumped = std::fabs(offset - clockOffset_) > kClockJumpSeconds;
+        if (jumped) {
+            Say("the clock moved by " + std::to_string(std::lround(offset - clockOffset_)) +
+                " s (a suspend, or the time was set): every ramp written again");
+            clockOffset_ = offset;
+        }
+        const double instant = ScheduleTime(clock_, wall, monotonic);
+        now_ = ScheduleAt(options_.schedule, settings_.utcOffset, instant);
+        if (!periodKnown_ || now_.period != period_) {
+            Say(std::string(PeriodName(now_.period)) + " at " + FormatInstant(instant) + ": " +
+                Kelvin(now_.temperature));
+            period_ = now_.period;
+            periodKnown_ = true;
+        }
+
+        bool lost = false;
+        double wake = lastReadBack_ + kReadBackSeconds;
+        bool fading = false;
+        for (KeptOutput& o : kept_) {
+            if (jumped && !o.fade.active) {
+                lost = lost || !Apply(o, o.shown, true);
+                continue;
+            }
+            lost = lost || !Step(o, monotonic, &wake);
+            fading = fading || o.fade.active;
+        }
+        bool paced = false;
+        for (const KeptOutput& o : kept_) {
+            if (o.pending) wake = std::min(wake, o.nextWrite);
+            paced = paced || Paced(o);
+        }
+        if (!lost && (jumped || monotonic >= lastReadBack_ + kReadBackSeconds)) {
+            lost = !ReadBack();
+            lastReadBack_ = monotonic;
+            wake = std::min(wake, lastReadBack_ + kReadBackSeconds);
+        }
+        if (stopSignals_ > 0 && !fading) return Stop();
+        if (!calibrationMode_ && stopSignals_ == 0) {
+            double step = SecondsUntilStep(options_.schedule, settings_.utcOffset, instant,
+                                           paced ? kPacedScheduleStepKelvin : kScheduleStepKelvin,
+                                           paced ? kPacedScheduleStepBrightness : kScheduleStepBrightness);
+            if (!std::isfinite(step)) {
+                // Day or night: nothing moves until the next change, looked
+                // up once a period (a year's search at the poles).
+                if (jumped || !(nextChange_ > instant)) {
+                    const std::vector<ScheduleChange> next =
+                        NextChanges(options_.schedule, settings_.utcOffset, instant, 1);
+                    nextChange_ = next.empty() ? HUGE_VAL : next[0].time;
+                }
+                step = nextChange_ - instant;
+            }
+            if (std::isfinite(step)) {
+                wake = std::min(wake, monotonic + std::max(step / options_.speed, 1.0 / kMaxWritesPerSecond));
+            }
+        }
+
+        // Events read in along with replies count too: drain before sleeping.
+        const ambrel_platform::OutputChanges changes = ambrel_platform::DrainOutputChanges(screen_.session());
+        if (lost || changes.lost || screen_.session().lost()) {
+            throw std::runtime_error("X display " + screen_.session().name() +
+                                     " went away: " + ambrel_platform::ConnectionLossReason(screen_.session()));
+        }
+        if (changes.outputs || changes.properties) {
+            if (!Reconcile(false, &why)) throw std::runtime_error(TerminalText(why));
+            continue;
+        }
+
+        pollfd fds[2] = {{ambrel_platform::ConnectionDescriptor(screen_.session()), POLLIN, 0},
+                         {signalFd_, POLLIN, 0}};
+        const double seconds = std::max(0.0, wake - Now(CLOCK_MONOTONIC));
+        const int timeout = static_cast<int>(std::min(std::ceil(seconds * 1000.0), 60000.0));
+        if (poll(fds, 2, timeout) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+        if (fds[1].revents & POLLIN) {
+            signalfd_siginfo info{};
+            while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                const double at = Now(CLOCK_MONOTONIC);
+                if (stopSignals_ >= 1 && (info.ssi_signo == SIGINT || info.ssi_signo == SIGTERM)) {
+                    // A second stop: no fade.
+                    return Stop();
+                }
+                OnSignal(static_cast<int>(info.ssi_signo), at);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int RunScheduleLoop(const RunLoopSettings& settings) {
+    RunLoop loop(settings);
+    return loop.Run();
+}
+
+}  // namespace ambrel_tool

@@ -1,0 +1,213 @@
+#include "screen/output_characterisation.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "api/builtin_defaults.h"
+#include "colorimetry/cct_conversions.h"
+#include "colorimetry/white_point_solver.h"
+#include "icc/icc_profile.h"
+#include "screen/colorimetry_check.h"
+#include "screen/profile_findings.h"
+#include "screen/reading_profile.h"
+
+namespace ambrel_tool {
+namespace {
+
+OutputCharacterisation FromContext(const DisplayColorContext& c) {
+    OutputCharacterisation out;
+    out.red = c.redXYZ;
+    out.green = c.greenXYZ;
+    out.blue = c.blueXYZ;
+    out.white = c.whiteXYZ;
+    out.calibration = c.baseRamp;
+    out.whiteXy = ambrel::ChromaticityFromXYZ(c.whiteXYZ);
+    // The estimate without its console line and flag: a held value is
+    // reported as such by the commands instead.
+    const ambrel::CctEstimate estimate = ambrel::ComputeCctEstimate(out.whiteXy);
+    out.whiteKelvin = estimate.cct;
+    out.whiteKelvinHeld = estimate.warning != 0;
+    return out;
+}
+
+// No gains move a white from outside the primaries' triangle.
+bool WhiteInsidePrimaries(const DisplayColorContext& c) {
+    return ambrel::IsInsidePrimaryTriangle(
+        ambrel::ChromaticityFromXYZ(c.redXYZ), ambrel::ChromaticityFromXYZ(c.greenXYZ),
+        ambrel::ChromaticityFromXYZ(c.blueXYZ), ambrel::ChromaticityFromXYZ(c.whiteXYZ));
+}
+
+}  // namespace
+
+const char* ProfileSourceName(ProfileSource source) {
+    switch (source) {
+        case ProfileSource::kOption: return "option";
+        case ProfileSource::kOutputProperty: return "output-property";
+        case ProfileSource::kRootWindow: return "root-window";
+        case ProfileSource::kDefaults: break;
+    }
+    return "defaults";
+}
+
+OutputCharacterisation DefaultCharacterisation() {
+    DisplayColorContext c{};
+    ambrel::ApplyBuiltInDefaults(c);
+    OutputCharacterisation out = FromContext(c);
+    out.origin = "the built-in sRGB defaults";
+    return out;
+}
+
+namespace {
+
+OutputCharacterisation Refused(ProfileSource source, const std::string& origin,
+                               const std::string& refusal) {
+    OutputCharacterisation out = DefaultCharacterisation();
+    out.refusedSource = source;
+    out.refusedOrigin = origin;
+    out.refusal = refusal;
+    return out;
+}
+
+}  // namespace
+
+OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, ProfileSource source,
+                                           const std::string& path, const std::string& origin) {
+    const ProfileFindings findings = ExamineDisplayProfile(bytes);
+    std::string refusal;
+    if (findings.loadResult != AMBREL_OK) {
+        refusal = RefusalDetail(findings);
+        // The reader's words for it ("Reserved Value must be zero") do not say
+        // that the calibration is a formula the reader does not take.
+        for (const TagFinding& t : findings.tags) {
+            if (t.name == "vcgt" && t.present && t.usable && t.gammaType != 0) {
+                refusal = "its 'vcgt' is " +
+                          std::string(t.gammaType == 1 ? "in the formula form" : "of an unknown form") +
+                          " (gamma type " + std::to_string(t.gammaType) +
+                          "), which the reader refuses; only a table is taken (" + refusal + ")";
+            }
+        }
+    } else {
+        const std::string unusable = UnusableComponent(findings.loaded);
+        if (!unusable.empty()) {
+            refusal = "the engine cannot solve on its colorimetry: " + unusable;
+        } else if (!WhiteInsidePrimaries(findings.loaded)) {
+            const Chromaticity w = ambrel::ChromaticityFromXYZ(findings.loaded.whiteXYZ);
+            char xy[64];
+            std::snprintf(xy, sizeof xy, "x %.6f y %.6f", w.x, w.y);
+            refusal = std::string("its white (") + xy + ") lies outside its primaries' triangle";
+        }
+    }
+    if (!refusal.empty()) return Refused(source, origin, refusal);
+    OutputCharacterisation out = FromContext(findings.loaded);
+    out.source = source;
+    out.path = path;
+    out.origin = origin;
+    for (const TagFinding& t : findings.tags) {
+        if (t.name == "vcgt") out.hasVcgt = t.usable;
+    }
+    return out;
+}
+
+const char kOwnProfile[] = "it is a reading profile ambrel wrote, never a characterisation";
+
+namespace {
+
+OutputCharacterisation FromKept(const KeptProfile& k, const std::string& output) {
+    if (k.source == ProfileSource::kDefaults) return DefaultCharacterisation();
+    if (k.source == ProfileSource::kOption) {
+        return CharacteriseProfile(k.bytes, k.source, k.file, "'" + k.file + "'");
+    }
+    const std::string origin =
+        std::string(k.source == ProfileSource::kRootWindow ? "the root window's _ICC_PROFILE"
+                                                           : output + "'s _ICC_PROFILE") +
+        " as it was before the first set (kept in " + k.file + ")";
+    if (IsOwnProfile(k.bytes)) return Refused(k.source, origin, kOwnProfile);
+    return CharacteriseProfile(k.bytes, k.source, std::string(), origin);
+}
+
+}  // namespace
+
+OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
+                                          const std::vector<ProfileOption>& options,
+                                          const std::vector<KeptProfile>& kept) {
+    const ScreenOutput& output = screen.outputs.at(index);
+    for (const ProfileOption& o : options) {
+        if (o.output == output.name) {
+            return CharacteriseProfile(o.bytes, ProfileSource::kOption, o.path, "'" + o.path + "'");
+        }
+    }
+    for (const KeptProfile& k : kept) {
+        if (k.output == output.name) return FromKept(k, output.name);
+    }
+    if (!output.iccProfileProblem.empty()) {
+        return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE",
+                       output.iccProfileProblem);
+    }
+    // The desktop shows the default profile in the output's place, and after
+    // a set through colord that is our reading profile: solving on it again
+    // would compound the ramps.
+    if (IsOwnProfile(output.iccProfile)) {
+        return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE", kOwnProfile);
+    }
+    if (!output.iccProfile.empty()) {
+        return CharacteriseProfile(output.iccProfile, ProfileSource::kOutputProperty, std::string(),
+                                   output.name + "'s _ICC_PROFILE");
+    }
+    const bool rootsOutput = RootProfileOutput(screen) == static_cast<int>(index);
+    if (rootsOutput && !screen.rootProfileProblem.empty()) {
+        return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE",
+                       screen.rootProfileProblem);
+    }
+    if (rootsOutput && IsOwnProfile(screen.rootProfile)) {
+        return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE", kOwnProfile);
+    }
+    if (rootsOutput && !screen.rootProfile.empty()) {
+        return CharacteriseProfile(screen.rootProfile, ProfileSource::kRootWindow, std::string(),
+                                   "the root window's _ICC_PROFILE");
+    }
+    return DefaultCharacterisation();
+}
+
+bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+    // Opened without waiting, so that a FIFO in a profile's place is refused
+    // below rather than holding the command (and a run's signals) up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        *why = "'" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        *why = "'" + path + "': " + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        *why = "'" + path + "' is not a regular file";
+        ok = false;
+    } else if (static_cast<uint64_t>(info.st_size) > ambrel::kMaxProfileBytes) {
+        *why = "'" + path + "' is larger than a profile may be (16 MiB)";
+        ok = false;
+    }
+    if (ok) {
+        bytes->resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                *why = "'" + path + "': " + (n < 0 ? std::strerror(errno) : "the file got shorter while read");
+                ok = false;
+            } else {
+                done += static_cast<size_t>(n);
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace ambrel_tool

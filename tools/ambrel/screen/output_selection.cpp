@@ -1,0 +1,145 @@
+#include "screen/output_selection.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+
+#include "cli/terminal_text.h"
+#include "cli/value_parsers.h"
+#include "screen/kept_profiles.h"
+
+namespace ambrel_tool {
+namespace {
+
+std::string LitNames(const Screen& screen) {
+    std::string names;
+    for (const ScreenOutput& o : screen.outputs) names += (names.empty() ? "" : ", ") + TerminalText(o.name);
+    return names.empty() ? "none" : names;
+}
+
+void CheckNamed(const Screen& screen, const std::string& name, const char* option) {
+    if (FindOutput(screen, name) >= 0) return;
+    throw std::runtime_error(std::string(option) + " names no lit output '" + TerminalText(name) +
+                             "' on X display " + screen.display + " (lit: " + LitNames(screen) + ")");
+}
+
+}  // namespace
+
+std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line) {
+    std::vector<ProfileOption> profiles;
+    std::set<std::string> names;
+    for (const std::string& text : line.Values(kProfileOption.name)) {
+        const ProfileValue value = ParseProfileValue(text);
+        ProfileOption p;
+        p.output = value.output;
+        p.path = value.path;
+        if (!names.insert(p.output).second) {
+            throw UsageError("--profile given twice for output '" + p.output + "'");
+        }
+        profiles.push_back(p);
+    }
+    // Files after the usage checks: a mistake on the command line is said first.
+    for (ProfileOption& p : profiles) {
+        std::string why;
+        if (!ReadProfileFile(p.path, &p.bytes, &why)) {
+            throw std::runtime_error("the profile for " + p.output + " cannot be read: " + why);
+        }
+    }
+    return profiles;
+}
+
+OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& line,
+                              const std::vector<ProfileOption>& profiles, bool needOutputs,
+                              SelectionEntries entries) {
+    // A name that is no name is a usage error, said before the display is opened.
+    std::vector<std::string> named;
+    for (const std::string& text : line.Values(kOutputOption.name)) named.push_back(ParseOutputName(text));
+    std::string why;
+    if (!connection.Open(&why)) throw std::runtime_error(why);
+    Screen screen;
+    // The reason may name an output, and main prints it as it is.
+    if (!connection.ReadScreen(&screen, &why)) throw std::runtime_error(TerminalText(why));
+    for (const std::string& name : named) CheckNamed(screen, name, "--output");
+    for (const ProfileOption& p : profiles) CheckNamed(screen, p.output, "--profile");
+    if (needOutputs && screen.outputs.empty()) {
+        throw std::runtime_error("X display " + screen.display + " has no lit output (none drives a CRTC)");
+    }
+    OutputRequest request;
+    request.names = named;
+    request.profiles = profiles;
+    request.kept = LoadKeptProfiles(screen);
+    OutputSelection selection;
+    selection.display = screen.display;
+    selection.outputs = ChooseOutputs(screen, request, entries);
+    return selection;
+}
+
+std::string SharingText(const ChosenOutput& chosen) {
+    if (chosen.sharesCrtcWith.empty()) return std::string();
+    std::string names;
+    for (size_t i = 0; i < chosen.sharesCrtcWith.size(); ++i) {
+        if (i > 0) names += i + 1 == chosen.sharesCrtcWith.size() ? " and " : ", ";
+        names += chosen.sharesCrtcWith[i];
+    }
+    const std::string text = "its CRTC " + std::to_string(chosen.output.crtc) + " also drives " + names;
+    if (!chosen.characterisationsDiffer) return text + ", characterised alike: one ramp for all";
+    return text + ", characterised otherwise: the CRTC takes " + chosen.crtcCharacterisedBy +
+           "'s characterisation";
+}
+
+void WriteOutputFieldsJson(JsonWriter& json, const ChosenOutput& chosen) {
+    const ScreenOutput& o = chosen.output;
+    const OutputCharacterisation& c = chosen.characterisation;
+    json.String("name", o.name);
+    json.Integer("crtc", static_cast<int64_t>(o.crtc));
+    json.Integer("gammaSize", o.gammaSize);
+    json.Bool("primary", o.primary);
+    json.StringList("sharesCrtcWith", chosen.sharesCrtcWith);
+    json.String("crtcCharacterisedBy", chosen.crtcCharacterisedBy);
+    json.BeginObject("profile");
+    json.String("source", ProfileSourceName(c.source));
+    if (c.path.empty()) {
+        json.Null("path");
+    } else {
+        json.String("path", c.path);
+    }
+    json.Bool("vcgt", c.hasVcgt);
+    if (c.refusal.empty()) {
+        json.Null("refused");
+    } else {
+        json.BeginObject("refused");
+        json.String("source", ProfileSourceName(c.refusedSource));
+        json.String("origin", c.refusedOrigin);
+        json.String("reason", c.refusal);
+        json.EndObject();
+    }
+    json.EndObject();
+    json.BeginObject("white");
+    json.Number("x", c.whiteXy.x);
+    json.Number("y", c.whiteXy.y);
+    json.Integer("cct", c.whiteKelvin);
+    json.EndObject();
+}
+
+std::string OutputHeading(const ScreenOutput& output) {
+    std::string heading = output.name + " (CRTC " + std::to_string(output.crtc) + ", gamma size " +
+                          std::to_string(output.gammaSize);
+    if (output.primary) heading += ", primary";
+    return heading + ")";
+}
+
+std::string ProfileText(const OutputCharacterisation& c) {
+    std::string text = c.origin;
+    if (c.source != ProfileSource::kDefaults) {
+        text += c.hasVcgt ? ", its 'vcgt' the calibration" : ", no 'vcgt': the identity ramp";
+    }
+    return text;
+}
+
+std::string RefusalText(const OutputCharacterisation& c) {
+    if (c.refusal.empty()) return std::string();
+    return c.refusedOrigin + " is not used (" + c.refusal + "); the built-in sRGB defaults stand in";
+}
+
+}  // namespace ambrel_tool
