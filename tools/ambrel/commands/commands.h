@@ -12,5 +12,8 @@ int RunSet(int argc, char** argv, int first);
 int RunCheckProfile(int argc, char** argv, int first);
 int RunVersion(int argc, char** argv, int first);
 int RunRun(int argc, char** argv, int first);
+int RunStatus(int argc, char** argv, int first);
+int RunToggle(int argc, char** argv, int first);
+int RunAutostart(int argc, char** argv, int first);
 
 }  // namespace ambrel_tool

@@ -28,6 +28,9 @@ const char kUsage[] =
     "  check-profile FILE          what the library's reader makes of a profile\n"
     "  run (--location LAT:LON | --dusk HH:MM-HH:MM --dawn HH:MM-HH:MM)\n"
     "                              keep the screens at the temperature of the time of day\n"
+    "  status                      what the display's running 'ambrel run' shows now\n"
+    "  toggle                      the running run's calibration, or its schedule again\n"
+    "  autostart on|off            start 'ambrel run' at login, or no longer\n"
     "  --version                   the versions of the tool, the library and Little CMS\n"
     "\n"
     "'ambrel COMMAND --help' or 'ambrel help COMMAND' describes each. --json may also come\n"
@@ -49,6 +52,9 @@ const Command kCommands[] = {
     {"check-profile", ambrel_tool::RunCheckProfile},
     {"--version", ambrel_tool::RunVersion},
     {"run", ambrel_tool::RunRun},
+    {"status", ambrel_tool::RunStatus},
+    {"toggle", ambrel_tool::RunToggle},
+    {"autostart", ambrel_tool::RunAutostart},
 };
 
 // A usage error still gives a --json caller a document to parse.
