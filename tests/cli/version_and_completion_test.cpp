@@ -65,7 +65,7 @@ TEST(CliCompletion, OffersCommandsOptionsAndValues) {
         {"ambrel reset --", "--output --profile --via --json --help "},
         {"ambrel s", "show set status "},
         {"ambrel a", "autostart "},
-        {"ambrel autostart ", "on off "},
+        {"ambrel autostart ''", "on off "},
         {"ambrel set ''", "6500 5500 4500 3400 2700 "},
         {"ambrel set 3400 --b", "--brightness "},
         {"ambrel set 3400 --via c", "colord "},
