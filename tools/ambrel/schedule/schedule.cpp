@@ -10,6 +10,8 @@ namespace ambrel_tool {
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
+// The temperature a state names when both ends are the calibration and none is used.
+constexpr double kNeutralTemperature = 6500.0;
 constexpr int kMinutesPerDay = 1440;
 // How far the search for a change looks: a polar day or night is shorter.
 constexpr double kHorizon = 366.0 * kSecondsPerDay;
@@ -178,8 +180,22 @@ ScheduleState ScheduleAt(const ScheduleSettings& s, const UtcOffsetFunction& utc
     state.period = classified.period;
     // Elevations that are no numbers give a weight of NaN: the day's settings.
     const double weight = std::isnan(classified.weight) ? 1.0 : Clamp01(classified.weight);
-    state.temperature =
-        Between(Mix(s.nightTemperature, s.dayTemperature, weight), s.nightTemperature, s.dayTemperature);
+    if (s.dayCalibration && s.nightCalibration) {
+        // Both ends at the calibration: it all day and all night.
+        state.temperature = kNeutralTemperature;
+        state.calibrationShare = 1.0;
+    } else if (s.dayCalibration) {
+        // The kelvin held at the night's, the calibration mixed in by the day's weight.
+        state.temperature = s.nightTemperature;
+        state.calibrationShare = weight;
+    } else if (s.nightCalibration) {
+        state.temperature = s.dayTemperature;
+        state.calibrationShare = 1.0 - weight;
+    } else {
+        state.temperature =
+            Between(Mix(s.nightTemperature, s.dayTemperature, weight), s.nightTemperature, s.dayTemperature);
+    }
+    state.showsCalibration = state.calibrationShare >= 1.0;
     state.brightness = Between(Mix(s.nightBrightness, s.dayBrightness, weight), s.nightBrightness, s.dayBrightness);
     return state;
 }

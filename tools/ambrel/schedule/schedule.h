@@ -32,6 +32,10 @@ struct ScheduleSettings {
     ClockWindow dawn;
     double dayTemperature = 6500.0;
     double nightTemperature = 4500.0;
+    // A period at the output's own calibration instead of a kelvin (what
+    // `reset` shows): its temperature above is then not used.
+    bool dayCalibration = false;
+    bool nightCalibration = false;
     double dayBrightness = 1.0;
     double nightBrightness = 1.0;
 };
@@ -52,8 +56,14 @@ struct ScheduleState {
     double time = 0.0;         // Unix seconds, within the instants covered
     double elevation = 0.0;    // degrees; NaN by the clock
     SchedulePeriod period = SchedulePeriod::kDay;
-    double temperature = 0.0;  // kelvin
+    double temperature = 0.0;  // kelvin; with a calibration end, the other (kelvin) end
     double brightness = 1.0;
+    // The loop shows the output's own calibration here (reset's ramp, with the brightness) and ignores temperature.
+    bool showsCalibration = false;
+    // 0..1, the way from temperature to the calibration: the loop shows the output's calibration white
+    // mixed in by this share (its kelvin = temperature + (calibration white - temperature) x share);
+    // 1 with showsCalibration, 0 when neither end is the calibration.
+    double calibrationShare = 0.0;
 };
 
 // Period, temperature and brightness at an instant. Cheap: the loop calls it
