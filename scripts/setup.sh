@@ -11,6 +11,7 @@ packages=(
   libsystemd-dev dbus-daemon colord mutter
   libxxf86vm-dev
   libmpfr-dev python3
+  groff-base
 )
 
 missing=()
@@ -20,6 +21,9 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  # Another apt (unattended upgrades on a fresh machine) may hold the lock:
+  # wait for it rather than fail at once.
+  lock=(-o DPkg::Lock::Timeout=300)
+  $sudo apt-get "${lock[@]}" update
+  $sudo apt-get "${lock[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
