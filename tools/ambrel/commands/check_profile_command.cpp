@@ -117,7 +117,7 @@ Predictions Predict(const std::string& path, const ProfileFindings& f) {
     }
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!ReadProfileFile(path, &bytes, &why)) {
+    if (!ReadProfileBytes(path, &bytes, &why)) {
         add("outputs", false, "cannot be read: " + why);
     } else {
         const OutputCharacterisation c =

@@ -12,6 +12,7 @@
 #include "colorimetry/cct_conversions.h"
 #include "colorimetry/white_point_solver.h"
 #include "icc/icc_profile.h"
+#include "profile/display_profile.h"
 #include "screen/colorimetry_check.h"
 #include "screen/profile_findings.h"
 #include "screen/reading_profile.h"
@@ -77,6 +78,10 @@ OutputCharacterisation Refused(ProfileSource source, const std::string& origin,
 
 OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, ProfileSource source,
                                            const std::string& path, const std::string& origin) {
+    // A profile of another class may be a valid one (colord's Crayons.icc is
+    // a named colour profile): said as what it is, not as a damaged file.
+    const std::string otherClass = ambrel::NotDisplayClass(bytes.data(), bytes.size());
+    if (!otherClass.empty()) return Refused(source, origin, "it is " + otherClass);
     const ProfileFindings findings = ExamineDisplayProfile(bytes);
     std::string refusal;
     if (findings.loadResult != AMBREL_OK) {
@@ -141,39 +146,55 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
             return CharacteriseProfile(o.bytes, ProfileSource::kOption, o.path, "'" + o.path + "'");
         }
     }
+    // A source whose profile cannot characterise is passed over for the next
+    // one; the first refusal is the one reported beside what was used.
+    OutputCharacterisation first;
+    const auto used = [&first](OutputCharacterisation c) {
+        if (c.refusal.empty()) return true;
+        if (first.refusal.empty()) first = c;
+        return false;
+    };
+    const auto withFirstRefusal = [&first](OutputCharacterisation c) {
+        if (!first.refusal.empty()) {
+            c.refusedSource = first.refusedSource;
+            c.refusedOrigin = first.refusedOrigin;
+            c.refusal = first.refusal;
+        }
+        return c;
+    };
     for (const KeptProfile& k : kept) {
-        if (k.output == output.name) return FromKept(k, output.name);
+        if (k.output != output.name) continue;
+        const OutputCharacterisation c = FromKept(k, output.name);
+        if (used(c)) return c;
     }
+    const std::string outputOrigin = output.name + "'s _ICC_PROFILE";
     if (!output.iccProfileProblem.empty()) {
-        return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE",
-                       output.iccProfileProblem);
-    }
-    // The desktop shows the default profile in the output's place, and after
-    // a set through colord that is our reading profile: solving on it again
-    // would compound the ramps.
-    if (IsOwnProfile(output.iccProfile)) {
-        return Refused(ProfileSource::kOutputProperty, output.name + "'s _ICC_PROFILE", kOwnProfile);
-    }
-    if (!output.iccProfile.empty()) {
-        return CharacteriseProfile(output.iccProfile, ProfileSource::kOutputProperty, std::string(),
-                                   output.name + "'s _ICC_PROFILE");
+        used(Refused(ProfileSource::kOutputProperty, outputOrigin, output.iccProfileProblem));
+    } else if (IsOwnProfile(output.iccProfile)) {
+        // The desktop shows the default profile in the output's place, and
+        // after a set through colord that is our reading profile: solving on
+        // it again would compound the ramps.
+        used(Refused(ProfileSource::kOutputProperty, outputOrigin, kOwnProfile));
+    } else if (!output.iccProfile.empty()) {
+        const OutputCharacterisation c =
+            CharacteriseProfile(output.iccProfile, ProfileSource::kOutputProperty, std::string(), outputOrigin);
+        if (used(c)) return withFirstRefusal(c);
     }
     const bool rootsOutput = RootProfileOutput(screen) == static_cast<int>(index);
+    const std::string rootOrigin = "the root window's _ICC_PROFILE";
     if (rootsOutput && !screen.rootProfileProblem.empty()) {
-        return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE",
-                       screen.rootProfileProblem);
+        used(Refused(ProfileSource::kRootWindow, rootOrigin, screen.rootProfileProblem));
+    } else if (rootsOutput && IsOwnProfile(screen.rootProfile)) {
+        used(Refused(ProfileSource::kRootWindow, rootOrigin, kOwnProfile));
+    } else if (rootsOutput && !screen.rootProfile.empty()) {
+        const OutputCharacterisation c =
+            CharacteriseProfile(screen.rootProfile, ProfileSource::kRootWindow, std::string(), rootOrigin);
+        if (used(c)) return withFirstRefusal(c);
     }
-    if (rootsOutput && IsOwnProfile(screen.rootProfile)) {
-        return Refused(ProfileSource::kRootWindow, "the root window's _ICC_PROFILE", kOwnProfile);
-    }
-    if (rootsOutput && !screen.rootProfile.empty()) {
-        return CharacteriseProfile(screen.rootProfile, ProfileSource::kRootWindow, std::string(),
-                                   "the root window's _ICC_PROFILE");
-    }
-    return DefaultCharacterisation();
+    return withFirstRefusal(DefaultCharacterisation());
 }
 
-bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+bool ReadProfileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
     // Opened without waiting, so that a FIFO in a profile's place is refused
     // below rather than holding the command (and a run's signals) up.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -208,6 +229,17 @@ bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::
     }
     ::close(fd);
     return ok;
+}
+
+bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+    if (!ReadProfileBytes(path, bytes, why)) return false;
+    // A profile the user names for an output is used or is an error: the
+    // defaults standing in for it would look like success.
+    const OutputCharacterisation c = CharacteriseProfile(*bytes, ProfileSource::kOption, path, "'" + path + "'");
+    if (c.refusal.empty()) return true;
+    *why = "'" + path + "' cannot characterise an output: " + c.refusal;
+    bytes->clear();
+    return false;
 }
 
 }  // namespace ambrel_tool

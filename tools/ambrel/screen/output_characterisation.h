@@ -1,8 +1,9 @@
 // What an output of the X screen is, for the engine: its primaries, its white
 // and its calibration, from the first profile found for it (a --profile
 // option, what the colord route kept of it, the output's _ICC_PROFILE, the
-// root window's) or the built-in sRGB defaults. Any display profile will do: the library's validating reader and
-// extraction, without the maker test. Nothing here prints.
+// root window's) or the built-in sRGB defaults. Any display profile ('mntr')
+// will do: the library's validating reader and extraction, without the maker
+// test. Nothing here prints.
 #pragma once
 
 #include <cstdint>
@@ -62,15 +63,24 @@ OutputCharacterisation CharacteriseProfile(const std::vector<uint8_t>& bytes, Pr
                                            const std::string& path, const std::string& origin);
 
 // Output index of the screen, from the first source that has a profile for
-// it: its --profile file, what the colord route kept of it, its
-// _ICC_PROFILE, the root window's (for the output RootProfileOutput names),
-// the defaults. A reading profile ambrel wrote never characterises.
+// it that characterises: its --profile file, what the colord route kept of
+// it, its _ICC_PROFILE, the root window's (for the output RootProfileOutput
+// names), the defaults. A source whose profile cannot (another class, a
+// damaged file, a reading profile ambrel wrote) is passed over, the first
+// such kept as the refusal beside the source used.
 OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
                                           const std::vector<ProfileOption>& options,
                                           const std::vector<KeptProfile>& kept);
 
-// Reads a profile file for a --profile option (at most the reader's 16 MiB);
-// false with the reason ("'x.icc': No such file or directory").
+// Reads a profile file's bytes (at most the reader's 16 MiB), whatever they
+// hold; false with the reason ("'x.icc': No such file or directory").
+bool ReadProfileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* why);
+
+// Reads the file of a --profile option or a configuration's profile line:
+// as ReadProfileBytes, and false too when the profile cannot characterise an
+// output ("'x.icc' cannot characterise an output: it is a printer profile
+// ('prtr'), not a display profile"), so that a named profile is never
+// silently replaced by the defaults.
 bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why);
 
 }  // namespace ambrel_tool

@@ -99,7 +99,7 @@ void ReadVcgtFormula(const std::vector<uint8_t>& bytes, TagFinding& t) {
 std::vector<uint8_t> FileBytes(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!ReadProfileFile(path, &bytes, &why)) bytes.clear();
+    if (!ReadProfileBytes(path, &bytes, &why)) bytes.clear();
     return bytes;
 }
 
