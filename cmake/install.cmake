@@ -42,13 +42,37 @@ if(TARGET ambrel_tool)
   # Where bash-completion looks for a command's completion on demand.
   install(FILES ${PROJECT_SOURCE_DIR}/tools/ambrel/completion/ambrel
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-  # ambrel run as a systemd user unit, under the prefix's lib/ (where the
-  # user manager looks for units of /usr and /usr/local), naming the tool by
-  # the prefix given at install time.
+  # ambrel run as a systemd user unit where the user manager looks: lib/ under
+  # /usr (the distribution's units), share/ under any other prefix (the manager
+  # reads ~/.local/share/systemd/user and /usr/local/share/systemd/user). Both
+  # the folder and the tool's path in ExecStart come from the prefix given at
+  # install time (cmake --install --prefix), not the configured one.
   set(AMBREL_UNIT_TEMPLATE ${PROJECT_SOURCE_DIR}/tools/ambrel/ambrel.service.in)
   install(CODE "
-    set(AMBREL_UNIT_TOOL \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ambrel\")
+    string(REGEX REPLACE \"/+$\" \"\" ambrel_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    if(ambrel_prefix STREQUAL \"/usr\")
+      set(ambrel_unit_folder \"\${ambrel_prefix}/lib/systemd/user\")
+    else()
+      set(ambrel_unit_folder \"\${ambrel_prefix}/share/systemd/user\")
+    endif()
+    set(AMBREL_UNIT_TOOL \"\${ambrel_prefix}/${CMAKE_INSTALL_BINDIR}/ambrel\")
     configure_file(\"${AMBREL_UNIT_TEMPLATE}\" \"${PROJECT_BINARY_DIR}/ambrel.service\" @ONLY)
+    file(INSTALL DESTINATION \"\${ambrel_unit_folder}\" TYPE FILE
+         FILES \"${PROJECT_BINARY_DIR}/ambrel.service\")
   ")
-  install(FILES ${PROJECT_BINARY_DIR}/ambrel.service DESTINATION lib/systemd/user)
+  # The manual pages and an example configuration that runs as it stands.
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/man/ambrel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/man/ambrel.conf.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/ambrel.conf.example
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ambrel)
+endif()
+
+# make uninstall: removes the files the last install wrote, as its manifest
+# lists them (under DESTDIR again for a staged install), and nothing else.
+if(NOT TARGET uninstall)
+  add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+            -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+    COMMENT "Removing the files of the last install"
+    VERBATIM)
 endif()

@@ -66,8 +66,9 @@ if(WITH_TOOL)
   if(NOT EXISTS ${prefix}/share/bash-completion/completions/ambrel)
     message(FATAL_ERROR "not installed: the bash completion of ambrel")
   endif()
-  # The user unit runs the installed tool.
-  set(unit ${prefix}/lib/systemd/user/ambrel.service)
+  # The user unit runs the installed tool; under a prefix other than /usr the
+  # user manager reads share/systemd/user (tests/package/ checks /usr too).
+  set(unit ${prefix}/share/systemd/user/ambrel.service)
   if(NOT EXISTS ${unit})
     message(FATAL_ERROR "not installed: the systemd user unit ambrel.service")
   endif()
