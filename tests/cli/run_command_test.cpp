@@ -77,13 +77,15 @@ TEST_F(RunPrint, BySunAtDayNightDuskAndDawn) {
     const JsonValue noon = Print({"--location", "52.52:13.40", "--at", "2026-12-24T12:00:00+01:00"});
     EXPECT_EQ(noon["time"].String(), "2026-12-24T11:00:00Z");
     EXPECT_NEAR(noon["elevation"].Number(), 90.0 - 52.52 - 23.43, 0.1);
-    EXPECT_EQ(noon["temperature"].Number(), 6500.0);
+    // By day the outputs' own calibration, unless a kelvin is given.
+    EXPECT_TRUE(noon["temperature"].IsNull());
+    EXPECT_TRUE(noon["calibration"].Bool());
 }
 
 TEST_F(RunPrint, ThePolesMidnightSunAndPolarNight) {
     const JsonValue north = Print({"--location", "90:0", "--at", "2026-06-21T00:00:00Z"});
     EXPECT_EQ(north["period"].String(), "day");
-    EXPECT_EQ(north["temperature"].Number(), 6500.0);
+    EXPECT_TRUE(north["calibration"].Bool());
     ASSERT_EQ(north["next"].items.size(), 2u);
     EXPECT_EQ(north["next"][0]["period"].String(), "dusk");
     EXPECT_EQ(north["next"][0]["time"].String().substr(0, 7), "2026-09");
@@ -108,8 +110,9 @@ TEST_F(RunPrint, ByTheClockInLocalTime) {
     EXPECT_NEAR(dusk["progress"].Number(), 0.25, 1e-4);
     EXPECT_EQ(dusk["temperature"].Number(), 5750.0);
     EXPECT_EQ(dusk["next"][0]["period"].String(), "night");
-    EXPECT_EQ(dusk["next"][0]["time"].String(), "2026-12-24T19:00:00Z");
-    EXPECT_EQ(dusk["next"][1]["time"].String(), "2026-12-25T05:30:00Z");
+    EXPECT_EQ(dusk["time"].String(), "2026-12-24T19:15:00+01:00");
+    EXPECT_EQ(dusk["next"][0]["time"].String(), "2026-12-24T20:00:00+01:00");
+    EXPECT_EQ(dusk["next"][1]["time"].String(), "2026-12-25T06:30:00+01:00");
     // Summer time: the same local window, an hour earlier in UT.
     const JsonValue summer =
         Print({"--dusk", "19:00-20:00", "--dawn", "06:30-07:30", "--at", "2026-07-01T17:30:00Z"});
@@ -118,7 +121,7 @@ TEST_F(RunPrint, ByTheClockInLocalTime) {
 }
 
 TEST_F(RunPrint, AClockWindowAcrossMidnight) {
-    const char* window[] = {"--dusk", "23:30-00:30", "--dawn", "05:00-05:10"};
+    const char* window[] = {"--dusk", "23:30-00:30", "--dawn", "05:00-05:10", "--temperatures", "6500:4500"};
     const struct {
         const char* at;
         const char* period;
@@ -131,7 +134,8 @@ TEST_F(RunPrint, AClockWindowAcrossMidnight) {
         {"2026-12-25T05:05:00Z", "dawn", 5500},
     };
     for (const auto& c : cases) {
-        const JsonValue doc = Print({window[0], window[1], window[2], window[3], "--at", c.at});
+        const JsonValue doc =
+            Print({window[0], window[1], window[2], window[3], window[4], window[5], "--at", c.at});
         EXPECT_EQ(doc["period"].String(), c.period) << c.at;
         EXPECT_EQ(doc["temperature"].Number(), c.temperature) << c.at;
     }
@@ -144,6 +148,126 @@ TEST_F(RunPrint, TextSaysTheSame) {
     EXPECT_NE(run.out.find("period: night, "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("temperature: 4500 K\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("next: dawn at 2026-12-25T"), std::string::npos) << run.out;
+}
+
+// By day the outputs' own calibration unless a kelvin is given, by night 4500 K;
+// either half of --temperatures (or of the file's temperatures) may name it.
+TEST_F(RunPrint, TheDayIsTheOutputsOwnCalibration) {
+    const char* clock[] = {"--dusk", "19:00-20:00", "--dawn", "06:00-07:00"};
+    const struct {
+        const char* temperatures;  // nullptr: the default
+        const char* at;
+        bool calibration;
+        double temperature;  // NaN: null
+        double share;
+        const char* line;  // the text's temperature line
+    } cases[] = {
+        {nullptr, "2026-12-24T12:00:00Z", true, NAN, 1.0, "temperature: the outputs' own calibration\n"},
+        {nullptr, "2026-12-24T19:15:00Z", false, 4500, 0.75,
+         "temperature: 4500 K, the outputs' own calibration mixed in by 75%\n"},
+        {nullptr, "2026-12-24T23:00:00Z", false, 4500, 0.0, "temperature: 4500 K\n"},
+        {"6500:calibration", "2026-12-24T23:00:00Z", true, NAN, 1.0, "temperature: the outputs' own calibration\n"},
+        {"6500:calibration", "2026-12-24T12:00:00Z", false, 6500, 0.0, "temperature: 6500 K\n"},
+        {"6500:calibration", "2026-12-25T06:45:00Z", false, 6500, 0.25,
+         "temperature: 6500 K, the outputs' own calibration mixed in by 25%\n"},
+        // A kelvin still forces that white by day.
+        {"6500:3400", "2026-12-24T12:00:00Z", false, 6500, 0.0, "temperature: 6500 K\n"},
+        {" calibration : 3400K", "2026-12-24T12:00:00Z", true, NAN, 1.0, "temperature: the outputs' own calibration\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args(std::begin(clock), std::end(clock));
+        if (c.temperatures != nullptr) args.insert(args.end(), {"--temperatures", c.temperatures});
+        args.insert(args.end(), {"--at", c.at});
+        const std::string label = std::string(c.temperatures != nullptr ? c.temperatures : "default") + " " + c.at;
+        const JsonValue doc = Print(args);
+        EXPECT_EQ(doc["calibration"].Bool(), c.calibration) << label;
+        if (std::isnan(c.temperature)) {
+            EXPECT_TRUE(doc["temperature"].IsNull()) << label;
+        } else {
+            EXPECT_EQ(doc["temperature"].Number(), c.temperature) << label;
+        }
+        EXPECT_NEAR(doc["calibrationShare"].Number(), c.share, 1e-4) << label;
+        args.insert(args.begin(), "run");
+        args.push_back("--print");
+        const ToolRun text = RunTool(args);
+        EXPECT_EQ(text.exitCode, 0) << text.err;
+        EXPECT_NE(text.out.find(c.line), std::string::npos) << label << "\n" << text.out;
+    }
+    // The schedule says which half is the calibration.
+    const JsonValue doc = Print({clock[0], clock[1], clock[2], clock[3], "--at", "2026-12-24T12:00:00Z"});
+    EXPECT_TRUE(doc["schedule"]["dayTemperature"].IsNull());
+    EXPECT_EQ(doc["schedule"]["nightTemperature"].Number(), 4500.0);
+    const ToolRun text = RunTool({"run", clock[0], clock[1], clock[2], clock[3], "--at", "2026-12-24T12:00:00Z",
+                                  "--print"});
+    EXPECT_NE(text.out.find("day: the outputs' own calibration\nnight: 4500 K\n"), std::string::npos) << text.out;
+    const JsonValue night =
+        Print({clock[0], clock[1], clock[2], clock[3], "--temperatures", "6500:calibration", "--at", "2026-12-24T12:00:00Z"});
+    EXPECT_EQ(night["schedule"]["dayTemperature"].Number(), 6500.0);
+    EXPECT_TRUE(night["schedule"]["nightTemperature"].IsNull());
+
+    // The same from ambrel.conf, and the command line winning over it.
+    config.Write("ambrel/ambrel.conf", "[run]\nlocation = 52.52:13.40\ntemperatures = 6500 : calibration\n");
+    EXPECT_TRUE(Print({"--at", "2026-12-24T23:00:00Z"})["calibration"].Bool());
+    EXPECT_EQ(Print({"--at", "2026-12-24T12:00:00Z"})["temperature"].Number(), 6500.0);
+    EXPECT_TRUE(Print({"--temperatures", "calibration:4500", "--at", "2026-12-24T12:00:00Z"})["calibration"].Bool());
+    config.Write("ambrel/ambrel.conf", "[run]\nlocation = 52.52:13.40\ntemperatures = calibration:4000\n");
+    EXPECT_TRUE(Print({"--at", "2026-12-24T12:00:00Z"})["calibration"].Bool());
+    EXPECT_EQ(Print({"--at", "2026-12-24T23:00:00Z"})["temperature"].Number(), 4000.0);
+}
+
+// Times in local time with their offset, across the changes of summer time;
+// a clock schedule at the local clock on both sides of them. The expected
+// instants worked out with `TZ=... date -d`.
+TEST_F(RunPrint, LocalTimesWithTheirOffsetsAcrossSummerTime) {
+    const struct {
+        const char* zone;
+        const char* at;
+        const char* time;
+        const char* period;
+        const char* next0;
+        const char* next1;
+    } cases[] = {
+        // Berlin: summer time from 28 March 2027 01:00Z, to 31 October 01:00Z.
+        {"Europe/Berlin", "2027-03-27T12:00:00Z", "2027-03-27T13:00:00+01:00", "day", "dusk at 2027-03-27T19:00:00+01:00",
+         "night at 2027-03-27T20:00:00+01:00"},
+        {"Europe/Berlin", "2027-03-27T21:00:00Z", "2027-03-27T22:00:00+01:00", "night",
+         "dawn at 2027-03-28T06:30:00+02:00", "day at 2027-03-28T07:30:00+02:00"},
+        {"Europe/Berlin", "2027-03-28T12:00:00Z", "2027-03-28T14:00:00+02:00", "day", "dusk at 2027-03-28T19:00:00+02:00",
+         "night at 2027-03-28T20:00:00+02:00"},
+        {"Europe/Berlin", "2027-10-30T21:00:00Z", "2027-10-30T23:00:00+02:00", "night",
+         "dawn at 2027-10-31T06:30:00+01:00", "day at 2027-10-31T07:30:00+01:00"},
+        {"Europe/Berlin", "2027-10-31T18:30:00Z", "2027-10-31T19:30:00+01:00", "dusk",
+         "night at 2027-10-31T20:00:00+01:00", "dawn at 2027-11-01T06:30:00+01:00"},
+        // New York: summer time from 14 March 2027 07:00Z, to 7 November 06:00Z.
+        {"America/New_York", "2027-03-14T06:30:00Z", "2027-03-14T01:30:00-05:00", "night",
+         "dawn at 2027-03-14T06:30:00-04:00", "day at 2027-03-14T07:30:00-04:00"},
+        {"America/New_York", "2027-11-07T05:30:00Z", "2027-11-07T01:30:00-04:00", "night",
+         "dawn at 2027-11-07T06:30:00-05:00", "day at 2027-11-07T07:30:00-05:00"},
+    };
+    for (const auto& c : cases) {
+        setenv("TZ", c.zone, 1);
+        const std::string label = std::string(c.zone) + " " + c.at;
+        const JsonValue doc = Print({"--dusk", "19:00-20:00", "--dawn", "06:30-07:30", "--at", c.at});
+        EXPECT_EQ(doc["time"].String(), c.time) << label;
+        EXPECT_EQ(doc["period"].String(), c.period) << label;
+        ASSERT_EQ(doc["next"].items.size(), 2u) << label;
+        EXPECT_EQ(doc["next"][0]["period"].String() + " at " + doc["next"][0]["time"].String(), c.next0) << label;
+        EXPECT_EQ(doc["next"][1]["period"].String() + " at " + doc["next"][1]["time"].String(), c.next1) << label;
+        const ToolRun text =
+            RunTool({"run", "--dusk", "19:00-20:00", "--dawn", "06:30-07:30", "--at", c.at, "--print"});
+        EXPECT_NE(text.out.find(std::string("time: ") + c.time + "\n"), std::string::npos) << label << text.out;
+        EXPECT_NE(text.out.find(std::string("next: ") + c.next0 + ", " + c.next1 + "\n"), std::string::npos)
+            << label << text.out;
+    }
+    // By the Sun too: New York's dusk on the first day of summer time begins
+    // at 3 degrees, some twenty minutes before its sunset at about 19:08 EDT.
+    setenv("TZ", "America/New_York", 1);
+    const JsonValue sun = Print({"--location", "40.71:-74.01", "--at", "2027-03-14T12:00:00Z"});
+    EXPECT_EQ(sun["time"].String(), "2027-03-14T08:00:00-04:00");
+    ASSERT_EQ(sun["next"].items.size(), 2u);
+    const std::string dusk = sun["next"][0]["time"].String();
+    EXPECT_EQ(dusk.substr(0, 14), "2027-03-14T18:") << dusk;
+    EXPECT_EQ(dusk.substr(19), "-04:00") << dusk;
 }
 
 TEST_F(RunPrint, MistakesOnTheCommandLineExitWithTwo) {

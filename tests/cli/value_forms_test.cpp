@@ -11,13 +11,18 @@
 namespace ambrel_cli_test {
 namespace {
 
-enum class Kind { kTemperature, kBrightness, kLocation, kClockWindow, kFade, kSpeed, kInstant, kOutput, kProfile, kVia };
+enum class Kind { kTemperature, kDayTemperature, kBrightness, kLocation, kClockWindow, kFade, kSpeed, kInstant, kOutput, kProfile, kVia };
 
 struct ValueCase {
     Kind kind;
     const char* value;
     const char* refusal;  // nullptr: accepted; else what every place's message holds
+    // set's message where set alone refuses the value: its KELVIN is one
+    // kelvin, the calibration is what reset puts back.
+    const char* setRefusal = nullptr;
 };
+
+const char kNotKelvin[] = "temperature 'calibration' is not a number of kelvin (1667 to 25000 K)";
 
 const ValueCase kCases[] = {
     {Kind::kTemperature, "3400", nullptr},
@@ -39,6 +44,16 @@ const ValueCase kCases[] = {
     {Kind::kTemperature, "1666", "temperature '1666' lies outside 1667 to 25000 K"},
     {Kind::kTemperature, "25001", "temperature '25001' lies outside 1667 to 25000 K"},
     {Kind::kTemperature, "-3400", "temperature '-3400' lies outside 1667 to 25000 K"},
+    // The outputs' own calibration, for either half of run's pair.
+    {Kind::kTemperature, "calibration", nullptr, kNotKelvin},
+    {Kind::kTemperature, " calibration ", nullptr, kNotKelvin},
+    {Kind::kTemperature, "calibrated", "temperature 'calibrated' is not a number of kelvin (1667 to 25000 K)"},
+    {Kind::kTemperature, "Calibration", "temperature 'Calibration' is not a number of kelvin (1667 to 25000 K)"},
+    {Kind::kDayTemperature, "calibration", nullptr, kNotKelvin},
+    {Kind::kDayTemperature, "calibration ", nullptr, kNotKelvin},
+    {Kind::kDayTemperature, "6500K", nullptr},
+    {Kind::kDayTemperature, "calibrationK", "temperature 'calibrationK' is not a number of kelvin (1667 to 25000 K)"},
+    {Kind::kDayTemperature, "1000", "temperature '1000' lies outside 1667 to 25000 K"},
 
     {Kind::kBrightness, "1", nullptr},
     {Kind::kBrightness, "0.1", nullptr},
@@ -122,6 +137,8 @@ Places PlacesOf(const ValueCase& c) {
     switch (c.kind) {
         case Kind::kTemperature:
             return {{"set", v}, {"--temperatures", "6500:" + v}, "temperatures = 6500:" + v};
+        case Kind::kDayTemperature:
+            return {{"set", v}, {"--temperatures", v + ":4500"}, "temperatures = " + v + ":4500"};
         case Kind::kBrightness:
             return {{"set", "3400", "--brightness", v}, {"--brightness", v}, "brightness = " + v};
         case Kind::kLocation:
@@ -180,10 +197,11 @@ TEST_F(ValueForms, EveryPlaceGivesAValueTheSameVerdictAndMessage) {
         std::string setMessage;
         if (!places.set.empty()) {
             const ToolRun set = RunTool(places.set);
-            EXPECT_EQ(set.exitCode, c.refusal == nullptr ? 1 : 2) << label << ": " << set.err;
-            if (c.refusal != nullptr) {
+            const char* setRefusal = c.setRefusal != nullptr ? c.setRefusal : c.refusal;
+            EXPECT_EQ(set.exitCode, setRefusal == nullptr ? 1 : 2) << label << ": " << set.err;
+            if (setRefusal != nullptr) {
                 setMessage = CommandLineMessage(set, "set");
-                EXPECT_NE(setMessage.find(c.refusal), std::string::npos) << label << ": " << set.err;
+                EXPECT_NE(setMessage.find(setRefusal), std::string::npos) << label << ": " << set.err;
             }
         }
 
@@ -210,9 +228,13 @@ TEST_F(ValueForms, EveryPlaceGivesAValueTheSameVerdictAndMessage) {
         EXPECT_EQ(run.out, "") << label;
         const std::string message = CommandLineMessage(run, "run");
         EXPECT_NE(message.find(c.refusal), std::string::npos) << label << ": " << run.err;
-        // set's message, or run's naming which of a pair ("night temperature ...").
+        // set's message, or run's naming which of a pair ("night temperature
+        // ...", which also offers the calibration where set offers a kelvin).
         if (!setMessage.empty()) {
-            EXPECT_TRUE(message == setMessage || message == "night " + setMessage) << message << " / " << setMessage;
+            const bool same = message == setMessage;
+            const bool ofAPair = (message.rfind("night " + setMessage, 0) == 0 ||
+                                  message.rfind("day " + setMessage, 0) == 0);
+            EXPECT_TRUE(same || ofAPair) << message << " / " << setMessage;
         }
         EXPECT_EQ(configured.exitCode, 2) << label << " in the file";
         EXPECT_EQ(configured.err, file + ":2: " + message + "\n") << label;

@@ -232,5 +232,59 @@ TEST(Schedule, StepsComeAsOftenAsTheTemperatureMoves) {
     EXPECT_NEAR(SecondsUntilStep(dimOnly, kUtc, At("2026-12-24T19:30:00Z"), 2.0, 0.002), 10.0, 1e-6);
 }
 
+// A period at the output's own calibration: the state says so, and through a
+// fade with one such end carries the kelvin of the other end and how much of
+// the calibration's white is mixed in (1 at that end, 0 at the other).
+TEST(Schedule, PeriodsAtTheCalibrationAndTheFadesToThem) {
+    ScheduleSettings dayAtCalibration = ByClock(19 * 60, 20 * 60, 6 * 60, 7 * 60);
+    dayAtCalibration.dayCalibration = true;
+    dayAtCalibration.nightTemperature = 4500.0;
+    ScheduleSettings nightAtCalibration = ByClock(19 * 60, 20 * 60, 6 * 60, 7 * 60);
+    nightAtCalibration.nightCalibration = true;
+    ScheduleSettings both = dayAtCalibration;
+    both.nightCalibration = true;
+    const ScheduleSettings kelvins = ByClock(19 * 60, 20 * 60, 6 * 60, 7 * 60);
+    const struct {
+        const char* what;
+        const ScheduleSettings& s;
+        const char* at;
+        SchedulePeriod period;
+        bool showsCalibration;
+        double share, temperature, brightness;
+    } cases[] = {
+        {"calibration:4500", dayAtCalibration, "2026-12-24T12:00:00Z", SchedulePeriod::kDay, true, 1.0, 4500, 1.0},
+        {"calibration:4500", dayAtCalibration, "2026-12-24T19:15:00Z", SchedulePeriod::kDusk, false, 0.75, 4500, 0.925},
+        {"calibration:4500", dayAtCalibration, "2026-12-24T23:00:00Z", SchedulePeriod::kNight, false, 0.0, 4500, 0.7},
+        {"calibration:4500", dayAtCalibration, "2026-12-25T06:12:00Z", SchedulePeriod::kDawn, false, 0.2, 4500, 0.76},
+        {"6500:calibration", nightAtCalibration, "2026-12-24T12:00:00Z", SchedulePeriod::kDay, false, 0.0, 6500, 1.0},
+        {"6500:calibration", nightAtCalibration, "2026-12-24T19:15:00Z", SchedulePeriod::kDusk, false, 0.25, 6500, 0.925},
+        {"6500:calibration", nightAtCalibration, "2026-12-24T23:00:00Z", SchedulePeriod::kNight, true, 1.0, 6500, 0.7},
+        {"calibration:calibration", both, "2026-12-24T19:30:00Z", SchedulePeriod::kDusk, true, 1.0, 6500, 0.85},
+        {"6500:3500", kelvins, "2026-12-24T19:15:00Z", SchedulePeriod::kDusk, false, 0.0, 5750, 0.925},
+        {"6500:3500", kelvins, "2026-12-24T12:00:00Z", SchedulePeriod::kDay, false, 0.0, 6500, 1.0},
+    };
+    for (const auto& c : cases) {
+        const ScheduleState state = ScheduleAt(c.s, kUtc, At(c.at));
+        EXPECT_EQ(state.period, c.period) << c.what << " " << c.at;
+        EXPECT_EQ(state.showsCalibration, c.showsCalibration) << c.what << " " << c.at;
+        EXPECT_NEAR(state.calibrationShare, c.share, 1e-9) << c.what << " " << c.at;
+        EXPECT_NEAR(state.temperature, c.temperature, 1e-6) << c.what << " " << c.at;
+        EXPECT_NEAR(state.brightness, c.brightness, 1e-9) << c.what << " " << c.at;
+    }
+    // A fade to the calibration moves though its kelvin stands still: steps
+    // come as the share moves (a whole share in the hour).
+    const double step = SecondsUntilStep(dayAtCalibration, kUtc, At("2026-12-24T19:30:00Z"), 2.0, 1.0);
+    EXPECT_LT(step, 10.0);
+    EXPECT_GT(step, 0.5);
+    EXPECT_TRUE(std::isinf(SecondsUntilStep(dayAtCalibration, kUtc, At("2026-12-24T12:00:00Z"), 2.0, 0.002)));
+    // By the Sun the share follows the elevation, as the temperature does.
+    ScheduleSettings sun = BySun(52.52, 13.40);
+    sun.dayCalibration = true;
+    const ScheduleState dusk = ScheduleAt(sun, kUtc, At("2026-12-24T15:20:00Z"));
+    ASSERT_EQ(dusk.period, SchedulePeriod::kDusk);
+    EXPECT_NEAR(dusk.calibrationShare, (dusk.elevation + 6.0) / 9.0, 1e-9);
+    EXPECT_EQ(dusk.temperature, sun.nightTemperature);
+}
+
 }  // namespace
 }  // namespace ambrel_tool

@@ -49,13 +49,15 @@ int ClockTime(const std::string& text, const std::string& what) {
     return hours * 60 + minutes;
 }
 
-}  // namespace
-
-double ParseTemperature(const std::string& text, const std::string& what) {
+// A temperature; otherwise names what else the place takes besides a number
+// (" or calibration" for a half of run's pair).
+double TemperatureOf(const std::string& text, const std::string& what, const std::string& otherwise) {
     const std::string shown = TrimBlanks(text);
     std::string number = shown;
     if (!number.empty() && (number.back() == 'K' || number.back() == 'k')) number.pop_back();
-    if (!IsDecimal(number)) throw UsageError(Quoted(what, shown) + " is not a number of kelvin (1667 to 25000 K)");
+    if (!IsDecimal(number)) {
+        throw UsageError(Quoted(what, shown) + " is not a number of kelvin (1667 to 25000 K)" + otherwise);
+    }
     const double value = std::strtod(number.c_str(), nullptr);
     if (!(value >= ambrel::kKelvinWhiteLowest && value <= ambrel::kKelvinWhiteHighest)) {
         throw UsageError(Quoted(what, shown) + " lies outside 1667 to 25000 K");
@@ -63,16 +65,26 @@ double ParseTemperature(const std::string& text, const std::string& what) {
     return value;
 }
 
+}  // namespace
+
+double ParseTemperature(const std::string& text, const std::string& what) { return TemperatureOf(text, what, ""); }
+
 int ParseKelvin(const std::string& text) { return static_cast<int>(std::lround(ParseTemperature(text))); }
 
 double ParseBrightness(const std::string& text, const std::string& what) {
     return Within(text, what.c_str(), ambrel::kLowestBrightness, 1.0, "0.1 to 1");
 }
 
-DayNight ParseTemperatures(const std::string& text) {
+TemperaturePair ParseTemperatures(const std::string& text) {
     std::string day, night;
     SplitPair(TrimBlanks(text), ':', "temperatures", "DAY:NIGHT", &day, &night);
-    return {ParseTemperature(day, "day temperature"), ParseTemperature(night, "night temperature")};
+    TemperaturePair pair;
+    pair.dayCalibration = day == kCalibrationWord;
+    pair.nightCalibration = night == kCalibrationWord;
+    const std::string otherwise = std::string(" or ") + kCalibrationWord;
+    if (!pair.dayCalibration) pair.day = TemperatureOf(day, "day temperature", otherwise);
+    if (!pair.nightCalibration) pair.night = TemperatureOf(night, "night temperature", otherwise);
+    return pair;
 }
 
 DayNight ParseBrightnesses(const std::string& text) {

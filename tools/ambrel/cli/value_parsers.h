@@ -32,8 +32,19 @@ struct DayNight {
     double night = 0.0;
 };
 
-// "DAY:NIGHT", each a temperature.
-DayNight ParseTemperatures(const std::string& text);
+// The word for an output's own calibration (what reset puts back) in place
+// of a kelvin: run's DAY:NIGHT takes it for either half; set's KELVIN does not.
+inline constexpr char kCalibrationWord[] = "calibration";
+
+struct TemperaturePair {
+    double day = 0.0;  // kelvin; not used where dayCalibration
+    double night = 0.0;
+    bool dayCalibration = false;
+    bool nightCalibration = false;
+};
+
+// "DAY:NIGHT", each a temperature or the word calibration.
+TemperaturePair ParseTemperatures(const std::string& text);
 // "DAY:NIGHT", each a brightness, or one brightness for both.
 DayNight ParseBrightnesses(const std::string& text);
 

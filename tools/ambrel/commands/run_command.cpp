@@ -45,8 +45,10 @@ const char kHelp[] =
     "  --dusk HH:MM-HH:MM       by the clock (local time): the evening transition and\n"
     "  --dawn HH:MM-HH:MM       the morning one, linear in time; a window may cross midnight\n"
     "\n"
-    "  --temperatures DAY:NIGHT kelvin, 1667 to 25000 (a K suffix allowed; default\n"
-    "                           6500:4500)\n"
+    "  --temperatures DAY:NIGHT kelvin, 1667 to 25000 (a K suffix allowed), or\n"
+    "                           calibration: each output's own, as 'ambrel reset' puts\n"
+    "                           it back (default calibration:4500); a kelvin by day\n"
+    "                           forces that white on every output\n"
     "  --brightness DAY:NIGHT   a scale of the ramp, 0.1 to 1 (one value for both;\n"
     "                           default 1:1)\n"
     "  --fade SECONDS           the fade at start, stop and toggle, 0 to 60 (default 2;\n"
@@ -65,9 +67,14 @@ const char kHelp[] =
     "  --speed N                run the schedule's clock N times faster, at most 1000000;\n"
     "                           it stops at the end of 9999 and holds there\n"
     "  --print                  where the schedule stands (time, elevation, period and\n"
-    "                           progress, temperature, brightness, the next two changes);\n"
-    "                           touches no screen\n"
-    "  --json                   with --print: as a JSON document\n"
+    "                           progress, temperature, brightness, the next two changes),\n"
+    "                           times in local time with their offset; touches no screen\n"
+    "  --json                   with --print: as a JSON document; its temperature is\n"
+    "                           null where the outputs show their own calibration\n"
+    "                           (calibration true), and in a fade to or from it is the\n"
+    "                           kelvin end, the calibration's white mixed in by\n"
+    "                           calibrationShare (0 to 1); the schedule's dayTemperature\n"
+    "                           or nightTemperature null for a calibration end\n"
     "\n"
     "Numbers are decimal (3400, +3400, 0.5, .5, 3.4e3; no hex, nan or inf); blanks\n"
     "around a value or its ':', '-' or '=' are ignored, here and in the file.\n"
@@ -81,14 +88,6 @@ const char kHelp[] =
     "malformed reply, or a CRTC whose ramp at start could not be read and so was not\n"
     "put back at stop, named then), 2 usage error or a mistake in the configuration\n"
     "file (FILE:LINE: what is wrong).\n";
-
-// Local time minus UTC at an instant, as the system's time zone has it.
-long LocalUtcOffset(double unixSeconds) {
-    const time_t seconds = static_cast<time_t>(std::floor(unixSeconds));
-    struct tm local {};
-    if (localtime_r(&seconds, &local) == nullptr) return 0;
-    return local.tm_gmtoff;
-}
 
 // The configuration file's path: --config, else the XDG place.
 std::string ConfigPath(const CommandLine& line, bool* named) {
@@ -152,10 +151,15 @@ double Rounded(double value, double scale) { return std::round(value * scale) / 
 
 void PrintSchedule(const RunOptions& options, double instant) {
     const ScheduleSettings& s = options.schedule;
-    const ScheduleState state = ScheduleAt(s, LocalUtcOffset, instant);
-    const double progress = ScheduleProgress(s, LocalUtcOffset, state);
-    const std::vector<ScheduleChange> next = NextChanges(s, LocalUtcOffset, instant, 2);
+    const ScheduleState state = ScheduleAt(s, SystemUtcOffset, instant);
+    const double progress = ScheduleProgress(s, SystemUtcOffset, state);
+    const std::vector<ScheduleChange> next = NextChanges(s, SystemUtcOffset, instant, 2);
     const long kelvin = std::lround(state.temperature);
+    const auto end = [](bool calibration, double temperature) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld K", std::lround(temperature));
+        return calibration ? std::string("the outputs' own calibration") : std::string(text);
+    };
     if (options.json) {
         JsonWriter out;
         out.BeginObject();
@@ -164,7 +168,13 @@ void PrintSchedule(const RunOptions& options, double instant) {
         out.Number("elevation", Rounded(state.elevation, 1e4));  // NaN by the clock: null
         out.String("period", PeriodName(state.period));
         out.Number("progress", Rounded(progress, 1e4));
-        out.Integer("temperature", kelvin);
+        if (state.showsCalibration) {
+            out.Null("temperature");
+        } else {
+            out.Integer("temperature", kelvin);
+        }
+        out.Bool("calibration", state.showsCalibration);
+        out.Number("calibrationShare", Rounded(state.calibrationShare, 1e4));
         out.Number("brightness", Rounded(state.brightness, 1e4));
         out.BeginArray("next");
         for (const ScheduleChange& change : next) {
@@ -181,6 +191,17 @@ void PrintSchedule(const RunOptions& options, double instant) {
             out.Number("longitude", s.longitude);
             out.Number("highElevation", s.highElevation);
             out.Number("lowElevation", s.lowElevation);
+        }
+        // null: the outputs' own calibration.
+        if (s.dayCalibration) {
+            out.Null("dayTemperature");
+        } else {
+            out.Number("dayTemperature", s.dayTemperature);
+        }
+        if (s.nightCalibration) {
+            out.Null("nightTemperature");
+        } else {
+            out.Number("nightTemperature", s.nightTemperature);
         }
         out.EndObject();
         out.Null("error");
@@ -202,7 +223,16 @@ void PrintSchedule(const RunOptions& options, double instant) {
     } else {
         std::printf("period: %s, %.0f%% through\n", PeriodName(state.period), 100.0 * progress);
     }
-    std::printf("temperature: %ld K\n", kelvin);
+    std::printf("day: %s\nnight: %s\n", end(s.dayCalibration, s.dayTemperature).c_str(),
+                end(s.nightCalibration, s.nightTemperature).c_str());
+    if (state.showsCalibration) {
+        std::printf("temperature: the outputs' own calibration\n");
+    } else if (state.calibrationShare > 0.0) {
+        std::printf("temperature: %ld K, the outputs' own calibration mixed in by %.0f%%\n", kelvin,
+                    100.0 * state.calibrationShare);
+    } else {
+        std::printf("temperature: %ld K\n", kelvin);
+    }
     std::printf("brightness: %g\n", Rounded(state.brightness, 1e3));
     std::string changes;
     for (const ScheduleChange& change : next) {
@@ -277,7 +307,7 @@ int RunRun(int argc, char** argv, int first) {
     }
     RunLoopSettings settings;
     settings.options = options;
-    settings.utcOffset = LocalUtcOffset;
+    settings.utcOffset = SystemUtcOffset;
     // SIGHUP: the same command line, the file as it is now.
     settings.reload = [&line](RunOptions* reloaded, std::string* why) {
         try {

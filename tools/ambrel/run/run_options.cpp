@@ -141,10 +141,16 @@ RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* confi
                          (config != nullptr ? " (or set them in " + config->name + ")" : ""));
     }
 
+    // By default the day shows each output's own calibration: a panel
+    // calibrated to another white keeps it and its full luminance, as
+    // without run. A kelvin given for the day forces that white instead.
+    s.dayCalibration = true;
     if (const Given* g = find("temperatures")) {
-        const DayNight t = Checked(*g, ParseTemperatures);
-        s.dayTemperature = t.day;
-        s.nightTemperature = t.night;
+        const TemperaturePair t = Checked(*g, ParseTemperatures);
+        s.dayCalibration = t.dayCalibration;
+        s.nightCalibration = t.nightCalibration;
+        if (!t.dayCalibration) s.dayTemperature = t.day;
+        if (!t.nightCalibration) s.nightTemperature = t.night;
     }
     if (const Given* g = find("brightness")) {
         const DayNight b = Checked(*g, ParseBrightnesses);

@@ -12,6 +12,10 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 // The temperature a state names when both ends are the calibration and none is used.
 constexpr double kNeutralTemperature = 6500.0;
+// How far the calibration's white is taken to lie from a fade's kelvin end, to
+// judge its steps: the schedule does not know the output. A calibration near
+// D65 and the end's distance from it, but at least this, so steps err short.
+constexpr double kLeastCalibrationDistance = 1000.0;
 constexpr int kMinutesPerDay = 1440;
 // How far the search for a change looks: a polar day or night is shorter.
 constexpr double kHorizon = 366.0 * kSecondsPerDay;
@@ -277,7 +281,13 @@ double SecondsUntilStep(const ScheduleSettings& s, const UtcOffsetFunction& utcO
     }
     constexpr double kProbe = 10.0;
     const ScheduleState soon = ScheduleAt(s, utcOffset, unixSeconds + kProbe);
-    const double kelvinRate = std::fabs(soon.temperature - now.temperature) / kProbe;
+    // The calibration's share moves the white by its (guessed) distance from the kelvin end.
+    const double calibrationDistance =
+        std::max(std::fabs(now.temperature - kNeutralTemperature), kLeastCalibrationDistance);
+    const double kelvinRate =
+        (std::fabs(soon.temperature - now.temperature) +
+         std::fabs(soon.calibrationShare - now.calibrationShare) * calibrationDistance) /
+        kProbe;
     const double brightnessRate = std::fabs(soon.brightness - now.brightness) / kProbe;
     double seconds = std::numeric_limits<double>::infinity();
     if (kelvinRate > 0.0) seconds = std::min(seconds, stepKelvin / kelvinRate);

@@ -3,8 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-
-#include "schedule/schedule.h"
+#include <ctime>
 
 namespace ambrel_tool {
 namespace {
@@ -143,8 +142,25 @@ bool ParseInstant(const std::string& text, double* unixSeconds, std::string* why
     return true;
 }
 
-std::string FormatInstant(double unixSeconds) {
-    const long long whole = static_cast<long long>(std::floor(ClampInstant(unixSeconds) + 0.5));
+long SystemUtcOffset(double unixSeconds) {
+    const time_t seconds = static_cast<time_t>(std::floor(ClampInstant(unixSeconds)));
+    struct tm local {};
+    if (localtime_r(&seconds, &local) == nullptr) return 0;
+    return local.tm_gmtoff;
+}
+
+std::string FormatInstant(double unixSeconds, const UtcOffsetFunction& utcOffset) {
+    const long long instant = static_cast<long long>(std::floor(ClampInstant(unixSeconds) + 0.5));
+    // The offset of the second shown, checked before use: a zone's rules are
+    // outside input.
+    long long offset = utcOffset ? static_cast<long long>(utcOffset(static_cast<double>(instant))) : 0;
+    if (offset % 60 != 0 || offset <= -kSecondsPerDay || offset >= kSecondsPerDay) offset = 0;
+    const long long local = instant + offset;
+    if (offset != 0 && (local < static_cast<long long>(kEarliestInstant) ||
+                        local > static_cast<long long>(kLatestInstant))) {
+        offset = 0;
+    }
+    const long long whole = instant + offset;
     long long days = whole / kSecondsPerDay;
     long long rest = whole % kSecondsPerDay;
     if (rest < 0) {
@@ -154,9 +170,14 @@ std::string FormatInstant(double unixSeconds) {
     long long year = 0;
     int month = 0, day = 0;
     CivilFromDays(days, &year, &month, &day);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02lld:%02lld:%02lldZ", year, month, day, rest / 3600,
-                  rest / 60 % 60, rest % 60);
+    char zone[8] = "Z";
+    if (offset != 0) {
+        const long long minutes = (offset < 0 ? -offset : offset) / 60;
+        std::snprintf(zone, sizeof zone, "%c%02lld:%02lld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02lld:%02lld:%02lld%s", year, month, day, rest / 3600,
+                  rest / 60 % 60, rest % 60, zone);
     return text;
 }
 
