@@ -59,6 +59,11 @@ constexpr Rgb kLocusColour{0.25, 0.25, 0.25};
 constexpr Rgb kPlanckianColour{0.8, 0.4, 0.0};
 constexpr Rgb kDaylightColour{0.0, 0.5, 0.7};
 constexpr Rgb kTriangleColour{0.5, 0.0, 0.5};
+// The loci and the triangle as drawn, and so as the legend shows them.
+constexpr LineStyle kLocusLine{kLocusColour, 1, 1.5, false};
+constexpr LineStyle kPlanckianLine{kPlanckianColour, 1, 1.5, false};
+constexpr LineStyle kDaylightLine{kDaylightColour, 1, 1.5, false};
+constexpr LineStyle kTriangleLine{kTriangleColour, 1, 1.5, false};
 constexpr Rgb kTargetColours[] = {{0.9, 0.3, 0.0}, {0.0, 0.3, 0.9}, {0.3, 0.3, 0.3},
                                   {0.6, 0.5, 0.0}, {0.6, 0.2, 0.0}};
 
@@ -289,14 +294,13 @@ void DrawContents(cairo_t* cr, const Frame& f, const Scene& s, bool numbered) {
     cairo_save(cr);
     cairo_rectangle(cr, f.left, f.top, f.Width(), f.Height());
     cairo_clip(cr);
-    cairo_set_line_width(cr, 1.5);
-    SetColour(cr, kLocusColour);
+    SetLineStyle(cr, kLocusLine);
     Polyline(cr, f, s.spectral, true);
-    SetColour(cr, kPlanckianColour);
+    SetLineStyle(cr, kPlanckianLine);
     Polyline(cr, f, s.planckian, false);
-    SetColour(cr, kDaylightColour);
+    SetLineStyle(cr, kDaylightLine);
     Polyline(cr, f, s.daylight, false);
-    SetColour(cr, kTriangleColour);
+    SetLineStyle(cr, kTriangleLine);
     Polyline(cr, f, s.triangle, true);
     DrawMarks(cr, f, s.points, numbered);
     cairo_restore(cr);
@@ -375,10 +379,10 @@ void DrawDiagram(cairo_t* cr, const ChromaticityPicture& p) {
     cairo_stroke(cr);
 
     double y = view.top + view.Height() + 40;
-    LegendEntry(cr, column, y, kLocusColour, false, "spectral locus, CIE 1931 2\u00b0, 380..700 nm");
-    LegendEntry(cr, column, y += 15, kPlanckianColour, false, "Planckian locus 1667..25000 K");
-    LegendEntry(cr, column, y += 15, kDaylightColour, false, "daylight locus 4000..25000 K");
-    LegendEntry(cr, column, y += 15, kTriangleColour, false, "panel primaries");
+    LegendEntry(cr, column, y, kLocusLine, "spectral locus, CIE 1931 2\u00b0, 380..700 nm");
+    LegendEntry(cr, column, y += 15, kPlanckianLine, "Planckian locus 1667..25000 K");
+    LegendEntry(cr, column, y += 15, kDaylightLine, "daylight locus 4000..25000 K");
+    LegendEntry(cr, column, y += 15, kTriangleLine, "panel primaries");
     y += 22;
     char coordinates[64];
     for (size_t i = 0; i < s.points.size(); ++i) {

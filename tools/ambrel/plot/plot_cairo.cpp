@@ -85,16 +85,20 @@ void Text(cairo_t* cr, double x, double y, const std::string& text, double size,
     cairo_show_text(cr, text.c_str());
 }
 
-void LegendEntry(cairo_t* cr, double x, double y, const Rgb& colour, bool dashed,
-                 const std::string& label) {
-    SetColour(cr, colour);
-    const double dash[] = {6, 4};
-    cairo_set_dash(cr, dash, dashed ? 2 : 0, 0);
-    cairo_set_line_width(cr, 2);
+void SetLineStyle(cairo_t* cr, const LineStyle& style) {
+    // Four dashes fit a legend's sample, so it reads as dashed at a glance.
+    static const double kDash[] = {6, 4};
+    cairo_set_source_rgba(cr, style.colour.r, style.colour.g, style.colour.b, style.opacity);
+    cairo_set_line_width(cr, style.width);
+    cairo_set_dash(cr, kDash, style.dashed ? 2 : 0, 0);
+}
+
+void LegendEntry(cairo_t* cr, double x, double y, const LineStyle& style, const std::string& label) {
+    SetLineStyle(cr, style);
     cairo_move_to(cr, x, y - 4);
     cairo_line_to(cr, x + 24, y - 4);
     cairo_stroke(cr);
-    cairo_set_dash(cr, dash, 0, 0);
+    cairo_set_dash(cr, nullptr, 0, 0);
     cairo_set_source_rgb(cr, 0, 0, 0);
     Text(cr, x + 30, y, label, 11);
 }
@@ -150,20 +154,16 @@ void DrawRamp(cairo_t* cr, const std::string& title, const ColorRamp& base,
 
     static const Rgb kColours[AMBREL_RAMP_PLANES] = {{0.85, 0.1, 0.1}, {0.1, 0.6, 0.1},
                                                      {0.1, 0.2, 0.9}};
-    const double dash[] = {6, 4};
+    // The base ramp faint and dashed under the solid output curves; its legend
+    // entry in grey, as it stands for all three planes.
+    const LineStyle kBaseLine{{0.4, 0.4, 0.4}, 0.45, 1.5, true};
+    const LineStyle kOutputLine{{0, 0, 0}, 1, 2, false};
     for (int pass = 0; pass < 2; ++pass) {
         const ColorRamp& ramp = pass == 0 ? base : output;
         for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
-            const Rgb colour = kColours[c];
-            if (pass == 0) {
-                cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.45);
-                cairo_set_dash(cr, dash, 2, 0);
-                cairo_set_line_width(cr, 1.5);
-            } else {
-                SetColour(cr, colour);
-                cairo_set_dash(cr, dash, 0, 0);
-                cairo_set_line_width(cr, 2);
-            }
+            LineStyle style = pass == 0 ? kBaseLine : kOutputLine;
+            style.colour = kColours[c];
+            SetLineStyle(cr, style);
             for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
                 const double x = f.X(i), y = f.Y(ramp.plane[c][i]);
                 if (i == 0) {
@@ -175,12 +175,18 @@ void DrawRamp(cairo_t* cr, const std::string& title, const ColorRamp& base,
             cairo_stroke(cr);
         }
     }
-    cairo_set_dash(cr, dash, 0, 0);
+    cairo_set_dash(cr, nullptr, 0, 0);
     const double lx = f.left + 16, ly = f.top + 20;
-    LegendEntry(cr, lx, ly, kColours[0], false, "output red");
-    LegendEntry(cr, lx, ly + 16, kColours[1], false, "output green");
-    LegendEntry(cr, lx, ly + 32, kColours[2], false, "output blue");
-    LegendEntry(cr, lx, ly + 48, {0.4, 0.4, 0.4}, true, "panel's own baseRamp (dashed)");
+    const char* const kPlaneNames[AMBREL_RAMP_PLANES] = {"output red", "output green", "output blue"};
+    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+        LineStyle style = kOutputLine;
+        style.colour = kColours[c];
+        LegendEntry(cr, lx, ly + 16 * c, style, kPlaneNames[c]);
+    }
+    LineStyle baseEntry = kBaseLine;
+    // Opaque in the legend: a faint grey on white would hide the dashes.
+    baseEntry.opacity = 1;
+    LegendEntry(cr, lx, ly + 48, baseEntry, "panel's own baseRamp (dashed)");
 }
 
 }  // namespace

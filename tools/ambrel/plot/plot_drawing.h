@@ -26,7 +26,19 @@ enum class Align { kLeft, kCentre, kRight };
 void Text(cairo_t* cr, double x, double y, const std::string& text, double size = 12,
           Align align = Align::kLeft);
 
-void LegendEntry(cairo_t* cr, double x, double y, const Rgb& colour, bool dashed,
-                 const std::string& label);
+// How a series' line is stroked. The legend takes the series' own style, so
+// an entry always looks like the line it names.
+struct LineStyle {
+    Rgb colour;
+    double opacity;
+    double width;
+    bool dashed;
+};
+
+// Makes style the source, width and dash of the next stroke.
+void SetLineStyle(cairo_t* cr, const LineStyle& style);
+
+// A short sample of the line in its style, the label beside it.
+void LegendEntry(cairo_t* cr, double x, double y, const LineStyle& style, const std::string& label);
 
 }  // namespace ambrel_tool
