@@ -1,6 +1,8 @@
 // ambrel: a command-line host of the library. Like any host it reaches the
 // record only through ambrel/ambrel.h and the exports of libambrel.so; for
 // what no export offers it links the library's engine and profile reader.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -93,9 +95,22 @@ int UsageWithoutCommand(bool json, const std::string& message) {
     return ambrel_tool::kExitUsage;
 }
 
+// The signals run's loop reads from its descriptor.
+sigset_t RunSignals() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (const int s : {SIGINT, SIGTERM, SIGUSR1, SIGHUP}) sigaddset(&mask, s);
+    return mask;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Blocked before anything else, so that a signal at any moment of run's
+    // start waits for its loop (which stops with the screen as it was)
+    // instead of ending the process half-way through taking the screen.
+    const sigset_t runSignals = RunSignals();
+    sigprocmask(SIG_BLOCK, &runSignals, nullptr);
     // "ambrel --json COMMAND ..." is "ambrel COMMAND --json ...".
     std::vector<char*> args(argv, argv + argc);
     bool jsonFirst = false;
@@ -125,6 +140,9 @@ int main(int argc, char** argv) {
         char* helpArgs[] = {args[0], args[2], kHelp, nullptr};
         return command->run(3, helpArgs, 2);
     }
+    // Every other command ends on Ctrl-C as any program does; until here
+    // nothing has waited on anything.
+    if (name != "run") sigprocmask(SIG_UNBLOCK, &runSignals, nullptr);
     const Command* command = FindCommand(name);
     if (command == nullptr) {
         return UsageWithoutCommand(AsksForJson(count, arguments) || jsonFirst,

@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/screen_claim.h"
+#include "platform/x11/session.h"
+#include "run/run_status.h"
+
 namespace ambrel_tool {
 namespace {
 
@@ -54,18 +58,71 @@ std::string DisplayLockName(const std::string& display) {
     return name;
 }
 
+int DisplayScreen(const std::string& display) {
+    const size_t colon = display.rfind(':');
+    const size_t dot = display.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon == std::string::npos || dot == std::string::npos) return 0;
+    const std::string digits = display.substr(dot + 1);
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::atoi(digits.c_str());
+}
+
+std::string RunLockPath(const std::string& display) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+        return std::string(runtime) + "/ambrel-run-" + DisplayLockName(display) + ".lock";
+    }
+    // /tmp is everyone's: the user's id in the name, and the checks in Take.
+    return "/tmp/ambrel-run-" + std::to_string(::geteuid()) + "-" + DisplayLockName(display) + ".lock";
+}
+
+std::string RunSelectionName(const std::string& display) {
+    return ambrel_platform::ScreenClaimName("_AMBREL_RUN", DisplayScreen(display));
+}
+
+RunLock::RunLock() = default;
+
 RunLock::~RunLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool RunLock::Take(const std::string& display, std::string* why) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') {
-        path_ = std::string(runtime) + "/ambrel-run-" + DisplayLockName(display) + ".lock";
-    } else {
-        // /tmp is everyone's: the user's id in the name, and the checks below.
-        path_ = "/tmp/ambrel-run-" + std::to_string(::geteuid()) + "-" + DisplayLockName(display) + ".lock";
+    if (!TakeFile(display, why)) return false;
+    auto session = std::make_unique<ambrel_platform::XSession>();
+    std::string reason;
+    if (!session->Open(&reason)) {
+        *why = "the X display cannot be opened to claim " + RunSelectionName(display) + ": " + reason;
+        ::close(fd_);
+        fd_ = -1;
+        return false;
     }
+    const std::string selection = RunSelectionName(session->name());
+    ambrel_platform::ScreenClaimHolder holder;
+    const ambrel_platform::ScreenClaim claim = ambrel_platform::ClaimScreenSelection(
+        *session, selection, static_cast<long>(::getpid()), RunStatusPath(session->name()), &holder, &reason);
+    if (claim == ambrel_platform::ScreenClaim::kClaimed) {
+        claim_ = std::move(session);
+        return true;
+    }
+    ::close(fd_);
+    fd_ = -1;
+    if (claim == ambrel_platform::ScreenClaim::kFailed) {
+        *why = "the selection " + selection + " cannot be claimed: " + reason;
+        return false;
+    }
+    std::string who = "another process";
+    if (holder.pid > 0) {
+        who = "process " + std::to_string(holder.pid);
+        const std::string name = ProcessName(holder.pid);
+        if (!name.empty()) who += " (" + name + ")";
+    }
+    *why = "already running on X display " + session->name() + " as " + who + ", which holds the selection " +
+           selection;
+    return false;
+}
+
+bool RunLock::TakeFile(const std::string& display, std::string* why) {
+    path_ = RunLockPath(display);
     // No following a planted link, and only a file of our own.
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd < 0) {
@@ -101,6 +158,62 @@ bool RunLock::Take(const std::string& display, std::string* why) {
     }
     fd_ = fd;
     return true;
+}
+
+namespace {
+
+// The pid in this environment's lock file for the display, when a process
+// holds its lock; 0 when none does.
+long LockHolder(const std::string& display) {
+    const std::string path = RunLockPath(display);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return 0;
+    struct stat info {};
+    long pid = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            pid = std::strtol(ReadSmall(fd, 32).c_str(), nullptr, 10);
+            if (pid <= 0) pid = 0;
+        }
+    }
+    ::close(fd);
+    return pid;
+}
+
+}  // namespace
+
+bool FindRunningRun(RunningRun* run, std::string* why) {
+    *run = RunningRun();
+    ambrel_platform::XSession session;
+    std::string reason;
+    if (!session.Open(&reason)) {
+        *why = reason;
+        return false;
+    }
+    run->display = session.name();
+    const std::string selection = RunSelectionName(session.name());
+    ambrel_platform::ScreenClaimHolder holder;
+    if (!ambrel_platform::FindScreenSelectionHolder(session, selection, &holder, why)) return false;
+    if (holder.window != 0) {
+        if (holder.pid <= 0) {
+            *why = "the selection " + selection + " on X display " + session.name() +
+                   " is held by a window that names no process";
+            return false;
+        }
+        run->pid = holder.pid;
+        run->statusPath = holder.statusPath.empty() ? RunStatusPath(session.name()) : holder.statusPath;
+        run->heldBy = "the selection " + selection;
+        return true;
+    }
+    // A run that holds the file alone (it could not claim the selection yet).
+    run->pid = LockHolder(session.name());
+    if (run->pid > 0) {
+        run->statusPath = RunStatusPath(session.name());
+        run->heldBy = "the lock file " + RunLockPath(session.name());
+        return true;
+    }
+    *why = "no ambrel run is running on X display " + session.name();
+    return false;
 }
 
 }  // namespace ambrel_tool

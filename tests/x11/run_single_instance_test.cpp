@@ -1,0 +1,190 @@
+// One `ambrel run` per X display whatever its environment, a signal at any
+// moment of its start, and the commands that find the running run
+// (status, toggle). Each run is started as a user starts it; what each
+// CRTC holds is read back with the test's own RandR calls.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "support/json_reader.h"
+#include "support/running_tool.h"
+#include "support/temp_folder.h"
+#include "support/tool_runner.h"
+#include "support/x11/x11_fixture.h"
+
+using namespace ambrel_test;
+using namespace ambrel_x11_test;
+namespace cli = ambrel_cli_test;
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Berlin on Christmas Eve at midnight: night, 3400 K.
+const std::vector<std::string> kNight = {"run", "--location", "52.52:13.40", "--at", "2026-12-24T23:00:00Z",
+                                         "--temperatures", "6500:3400", "--fade", "0.3"};
+
+class OneRun : public XorgSuite {
+protected:
+    void SetUp() override {
+        XorgSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        x = std::make_unique<TestDisplay>(server->name());
+        ASSERT_NE(x->GammaOutput(&crtc, nullptr), 0u);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        night = Reference({"set", "3400"});
+        calibration = Reference({"reset"});
+        ASSERT_NE(night, calibration);
+        x->WriteGamma(crtc, x->Marker(crtc));
+        held = x->ReadGamma(crtc);
+    }
+    void TearDown() override { setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
+
+    Gamma Reference(const std::vector<std::string>& args) const {
+        const cli::ToolRun run = cli::RunTool(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return x->ReadGamma(crtc);
+    }
+    bool Shows(const Gamma& g) const { return x->ReadGamma(crtc) == g; }
+
+    std::unique_ptr<TestDisplay> x;
+    RRCrtc crtc = 0;
+    Gamma night, calibration, held;
+    TempFolder runtime, other, config;
+};
+
+TEST_F(OneRun, ASecondRunOfAnotherEnvironmentIsRefusedAndTheScreenNeverFlips) {
+    auto first = std::make_unique<RunningTool>(kNight);
+    ASSERT_TRUE(Within(milliseconds(3000), [&] { return Shows(night); })) << first->Err();
+    // Without XDG_RUNTIME_DIR (its lock in /tmp), and with one of its own.
+    for (const char* runtimeDir : {static_cast<const char*>(nullptr), other.path().c_str()}) {
+        if (runtimeDir == nullptr) {
+            unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            setenv("XDG_RUNTIME_DIR", runtimeDir, 1);
+        }
+        RunningTool second({"run", "--dusk", "19:00-20:00", "--dawn", "06:00-07:00", "--at", "2026-12-24T12:00:00Z"});
+        // The CRTC read all the while the second lives: a single day ramp is a flip.
+        int reads = 0;
+        bool flipped = false;
+        int code = -1;
+        while ((code = second.Wait(milliseconds(20))) == -1 && reads < 500) {
+            flipped = flipped || !Shows(night);
+            ++reads;
+        }
+        EXPECT_EQ(code, 1) << second.Err();
+        EXPECT_FALSE(flipped);
+        std::this_thread::sleep_for(milliseconds(300));
+        EXPECT_TRUE(Shows(night));
+        const std::string err = second.Err();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("already running"), std::string::npos) << err;
+        EXPECT_NE(err.find("process " + std::to_string(first->pid())), std::string::npos) << err;
+    }
+    // A crash leaves no claim: the server dropped the selection with the
+    // first's connection, and a new run takes the screen.
+    kill(first->pid(), SIGKILL);
+    EXPECT_EQ(first->Wait(milliseconds(3000)), 128 + SIGKILL);
+    x->WriteGamma(crtc, held);
+    RunningTool third(kNight);
+    EXPECT_TRUE(Within(milliseconds(3000), [&] { return Shows(night); })) << third.Err();
+    third.Signal(SIGTERM);
+    EXPECT_EQ(third.Wait(milliseconds(5000)), 0) << third.Err();
+    EXPECT_TRUE(Shows(held));
+}
+
+// SIGTERM at any moment of the start ends the run with exit code 0 and the
+// CRTC as it was, never half-way with the process killed.
+TEST_F(OneRun, SigtermAtAnyMomentOfTheStartExitsZeroWithTheScreenAsItWas) {
+    for (const int delay : {0, 1, 2, 3, 5, 8, 12, 20, 35, 50, 80, 120, 160, 200}) {
+        RunningTool run(kNight);
+        // Measured from main's first line: before it the process is the
+        // dynamic loader's, which no program of ours can guard.
+        ASSERT_TRUE(Within(milliseconds(3000), [&] {
+            std::ifstream status("/proc/" + std::to_string(run.pid()) + "/status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.rfind("SigBlk:", 0) == 0) {
+                    const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+                    return (mask >> (SIGTERM - 1) & 1) != 0;
+                }
+            }
+            return false;
+        })) << delay;
+        std::this_thread::sleep_for(milliseconds(delay));
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(milliseconds(5000)), 0) << "SIGTERM after " << delay << " ms: " << run.Err();
+        EXPECT_TRUE(Shows(held)) << "SIGTERM after " << delay << " ms";
+    }
+}
+
+TEST_F(OneRun, StatusAndToggleFindTheRunOfTheDisplay) {
+    // None running: one line, exit 1, for each of the two.
+    for (const char* command : {"status", "toggle"}) {
+        const cli::ToolRun none = cli::RunTool({command});
+        EXPECT_EQ(none.exitCode, 1) << none.err;
+        EXPECT_EQ(none.ErrLines().size(), 1u) << none.err;
+        EXPECT_NE(none.err.find("no ambrel run is running on X display"), std::string::npos) << none.err;
+        EXPECT_EQ(none.out, "");
+    }
+    RunningTool run(kNight);
+    ASSERT_TRUE(Within(milliseconds(3000), [&] { return Shows(night); })) << run.Err();
+    // Found from another environment too: through the display's selection,
+    // whose owner names the run's process and where it publishes its state.
+    setenv("XDG_RUNTIME_DIR", other.path().c_str(), 1);
+    const std::string pid = std::to_string(run.pid());
+    const std::string published =
+        runtime.At("ambrel/run-local-" + server->name().substr(server->name().rfind(':') + 1) + ".status");
+    if (!std::ifstream(published).good()) {
+        // A run that publishes nothing yet: named, and no state made up.
+        const cli::ToolRun bare = cli::RunTool({"status"});
+        EXPECT_EQ(bare.exitCode, 1) << bare.err;
+        EXPECT_EQ(bare.ErrLines().size(), 1u) << bare.err;
+        EXPECT_NE(bare.err.find("process " + pid + " runs on X display"), std::string::npos) << bare.err;
+        runtime.Write("ambrel/" + published.substr(published.rfind('/') + 1),
+                      "ambrel-run-status 1\npid " + pid + "\ndisplay " + server->name() +
+                          "\noutput DUMMY0 randr\ncalibration 0\nperiod night\nprogress 0.5\n"
+                          "temperature 3400\nbrightness 1\nnext dawn 2026-12-25T06:40:00Z\nend\n");
+    }
+    const cli::ToolRun text = cli::RunTool({"status"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("run: process " + pid + " on X display " + server->name() + "\n"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("output: DUMMY0, route randr\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("temperature: 3400 K\n"), std::string::npos) << text.out;
+    const cli::ToolRun json = cli::RunTool({"status", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const cli::JsonValue doc = json.Json();
+    EXPECT_EQ(doc["pid"].Number(), run.pid());
+    EXPECT_EQ(doc["display"].String(), server->name());
+    EXPECT_EQ(doc["outputs"][size_t{0}]["name"].String(), "DUMMY0");
+    EXPECT_EQ(doc["outputs"][size_t{0}]["route"].String(), "randr");
+    EXPECT_EQ(doc["period"].String(), "night");
+    EXPECT_EQ(doc["temperature"].Number(), 3400.0);
+    EXPECT_EQ(doc["brightness"].Number(), 1.0);
+    EXPECT_TRUE(doc["error"].IsNull());
+    cli::ToolRun toggled = cli::RunTool({"toggle"});
+    EXPECT_EQ(toggled.exitCode, 0) << toggled.err;
+    EXPECT_NE(toggled.out.find("process " + std::to_string(run.pid())), std::string::npos) << toggled.out;
+    EXPECT_TRUE(Within(milliseconds(3000), [&] { return Shows(calibration); })) << run.Err();
+    toggled = cli::RunTool({"toggle", "--json"});
+    EXPECT_EQ(toggled.exitCode, 0) << toggled.err;
+    EXPECT_EQ(toggled.Json()["pid"].Number(), run.pid());
+    EXPECT_TRUE(Within(milliseconds(3000), [&] { return Shows(night); })) << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(milliseconds(5000)), 0) << run.Err();
+    EXPECT_TRUE(Shows(held));
+}
+
+}  // namespace
