@@ -68,10 +68,14 @@ if(TARGET ambrel_tool)
 endif()
 
 # make uninstall: removes the files the last install wrote, as its manifest
-# lists them (under DESTDIR again for a staged install), and nothing else.
+# lists them, and nothing else. The manifest leaves DESTDIR out, so the
+# install notes it: an uninstall of a staged install then removes the staged
+# files, never the system's own at the same paths.
+install(CODE "file(WRITE \"${PROJECT_BINARY_DIR}/install_destdir.txt\" \"\$ENV{DESTDIR}\")")
 if(NOT TARGET uninstall)
   add_custom_target(uninstall
     COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+            -DDESTDIR_NOTE=${PROJECT_BINARY_DIR}/install_destdir.txt
             -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
     COMMENT "Removing the files of the last install"
     VERBATIM)

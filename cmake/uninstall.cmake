@@ -1,17 +1,24 @@
 # Removes each file install_manifest.txt names (the paths of the last install,
-# under $DESTDIR when it is set, as it was for a staged install), then the folders named after the project that this left
+# under the DESTDIR that install had, as DESTDIR_NOTE holds it), then the folders named after the project that this left
 # empty. A file the install never wrote is never touched, even under the prefix.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "no ${MANIFEST}: nothing was installed from this build")
 endif()
 file(STRINGS "${MANIFEST}" installed)
+set(destdir "")
+if(EXISTS "${DESTDIR_NOTE}")
+  file(READ "${DESTDIR_NOTE}" destdir)
+endif()
+if(NOT "$ENV{DESTDIR}" STREQUAL "" AND NOT "$ENV{DESTDIR}" STREQUAL "${destdir}")
+  message(FATAL_ERROR "DESTDIR is $ENV{DESTDIR}, but the last install was into '${destdir}'")
+endif()
 set(folders "")
 set(failed "")
 foreach(path IN LISTS installed)
   if(path STREQUAL "")
     continue()
   endif()
-  set(path "$ENV{DESTDIR}${path}")
+  set(path "${destdir}${path}")
   if(IS_SYMLINK "${path}" OR EXISTS "${path}")
     message(STATUS "Removing ${path}")
     file(REMOVE "${path}")

@@ -34,11 +34,12 @@ function(install_into prefix)
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_option})
 endfunction()
 
-function(uninstall_and_expect_gone root)
+# root: where the files went; destdir: the install's DESTDIR, "" for none.
+function(uninstall_and_expect_gone root destdir)
   file(STRINGS ${BUILD_DIR}/install_manifest.txt installed)
   run(${CMAKE_COMMAND} --build ${BUILD_DIR} --target uninstall ${config_option})
   foreach(path IN LISTS installed)
-    set(path "$ENV{DESTDIR}${path}")
+    set(path "${destdir}${path}")
     if(EXISTS "${path}" OR IS_SYMLINK "${path}")
       set(failures "${failures}\nuninstall left ${path}" PARENT_SCOPE)
     endif()
@@ -185,7 +186,7 @@ if(NOT rc EQUAL 0)
   fail("ambrel run --print --config ${example} exited ${rc}:\n${out}${err}")
 endif()
 
-uninstall_and_expect_gone(${prefix})
+uninstall_and_expect_gone(${prefix} "")
 
 # ------------------------------------------ /usr and /usr/local, by DESTDIR
 foreach(case "/usr|lib/systemd/user|share/systemd" "/usr/local|share/systemd/user|lib/systemd")
@@ -221,7 +222,12 @@ foreach(case "/usr|lib/systemd/user|share/systemd" "/usr/local|share/systemd/use
       fail("the install under DESTDIR lists ${path} but did not put it in ${root}")
     endif()
   endforeach()
-  uninstall_and_expect_gone(${staged})
+  # Without DESTDIR in its environment the uninstall still takes the
+  # staged files, never the system's own at the same paths.
+  if(system_prefix STREQUAL "/usr/local")
+    unset(ENV{DESTDIR})
+  endif()
+  uninstall_and_expect_gone(${staged} ${root})
   unset(ENV{DESTDIR})
 endforeach()
 
