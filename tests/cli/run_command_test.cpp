@@ -259,6 +259,15 @@ TEST_F(RunPrint, LocalTimesWithTheirOffsetsAcrossSummerTime) {
         EXPECT_NE(text.out.find(std::string("next: ") + c.next0 + ", " + c.next1 + "\n"), std::string::npos)
             << label << text.out;
     }
+    // The hour the clock repeats in October: a dusk inside it is passed once,
+    // and the night goes on through the repeat.
+    setenv("TZ", "Europe/Berlin", 1);
+    const JsonValue repeat =
+        Print({"--dusk", "02:15-02:45", "--dawn", "06:00-07:00", "--at", "2027-10-31T02:20:00+01:00"});
+    EXPECT_EQ(repeat["time"].String(), "2027-10-31T02:20:00+01:00");
+    EXPECT_EQ(repeat["period"].String(), "night");
+    EXPECT_EQ(repeat["next"][0]["period"].String() + " at " + repeat["next"][0]["time"].String(),
+              "dawn at 2027-10-31T06:00:00+01:00");
     // By the Sun too: New York's dusk on the first day of summer time begins
     // at 3 degrees, some twenty minutes before its sunset at about 19:08 EDT.
     setenv("TZ", "America/New_York", 1);

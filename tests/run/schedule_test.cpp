@@ -232,6 +232,48 @@ TEST(Schedule, StepsComeAsOftenAsTheTemperatureMoves) {
     EXPECT_NEAR(SecondsUntilStep(dimOnly, kUtc, At("2026-12-24T19:30:00Z"), 2.0, 0.002), 10.0, 1e-6);
 }
 
+// When summer time ends the clock repeats an hour: a window in it is passed
+// once, the local clock holding through the repeat, and the night does not
+// turn back to day for the hour. (On the night it begins the clock skips an
+// hour, and a window in it with it.)
+TEST(Schedule, ByTheClockTheRepeatedHourIsPassedOnce) {
+    const ScheduleSettings inside = ByClock(2 * 60 + 15, 2 * 60 + 45, 6 * 60, 7 * 60);
+    const ScheduleSettings across = ByClock(2 * 60 + 30, 3 * 60 + 30, 6 * 60, 7 * 60);
+    const struct {
+        const char* what;
+        const ScheduleSettings& s;
+        const char* at;
+        SchedulePeriod period;
+        double temperature;
+    } cases[] = {
+        {"inside", inside, "2026-10-25T02:30:00+02:00", SchedulePeriod::kDusk, 5000},
+        {"inside", inside, "2026-10-25T02:50:00+02:00", SchedulePeriod::kNight, 3500},
+        {"inside", inside, "2026-10-25T02:00:00+01:00", SchedulePeriod::kNight, 3500},
+        {"inside", inside, "2026-10-25T02:20:00+01:00", SchedulePeriod::kNight, 3500},
+        {"inside", inside, "2026-10-25T03:10:00+01:00", SchedulePeriod::kNight, 3500},
+        // Half way at the repeat, held there for its hour, then on.
+        {"across", across, "2026-10-25T02:45:00+02:00", SchedulePeriod::kDusk, 5750},
+        {"across", across, "2026-10-25T02:10:00+01:00", SchedulePeriod::kDusk, 5000},
+        {"across", across, "2026-10-25T02:50:00+01:00", SchedulePeriod::kDusk, 5000},
+        {"across", across, "2026-10-25T03:15:00+01:00", SchedulePeriod::kDusk, 4250},
+        // The night the clock skips 02:00 to 03:00: straight to night at 03:00.
+        {"inside", inside, "2026-03-29T01:59:00+01:00", SchedulePeriod::kDay, 6500},
+        {"inside", inside, "2026-03-29T03:00:00+02:00", SchedulePeriod::kNight, 3500},
+    };
+    for (const auto& c : cases) {
+        const ScheduleState state = ScheduleAt(c.s, kBerlin, At(c.at));
+        EXPECT_EQ(state.period, c.period) << c.what << " " << c.at;
+        EXPECT_NEAR(state.temperature, c.temperature, 1.0) << c.what << " " << c.at;
+    }
+    const std::vector<ScheduleChange> next = NextChanges(inside, kBerlin, At("2026-10-25T02:20:00+02:00"), 3);
+    ASSERT_EQ(next.size(), 3u);
+    EXPECT_EQ(next[0].period, SchedulePeriod::kNight);
+    EXPECT_NEAR(next[0].time, At("2026-10-25T02:45:00+02:00"), 1.0);
+    EXPECT_EQ(next[1].period, SchedulePeriod::kDawn);
+    EXPECT_NEAR(next[1].time, At("2026-10-25T06:00:00+01:00"), 1.0);
+    EXPECT_EQ(next[2].period, SchedulePeriod::kDay);
+}
+
 // A period at the output's own calibration: the state says so, and through a
 // fade with one such end carries the kelvin of the other end and how much of
 // the calibration's white is mixed in (1 at that end, 0 at the other).

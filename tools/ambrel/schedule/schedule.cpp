@@ -33,6 +33,9 @@ constexpr double kSlopeSpan = 30.0;
 // search's horizon holds 367 transits.
 constexpr int kMostHalvings = 64;
 constexpr int kMostTransits = 370;
+// The most a clock is set back at once (summer time is an hour, some zones'
+// double summer time two).
+constexpr double kLongestFold = 7200.0;
 
 double Mix(double from, double to, double w) { return from + (to - from) * w; }
 
@@ -41,9 +44,32 @@ double Clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 // x held between a and b, in either order: Mix's rounding never leaves the range.
 double Between(double x, double a, double b) { return std::min(std::max(x, std::min(a, b)), std::max(a, b)); }
 
+// Local time in seconds (Unix seconds plus the offset). Where the clock was
+// set back (the end of summer time) it repeats the stretch before; there it
+// holds at the time it had reached, so a window inside that stretch is passed
+// once and a period does not turn back to the one before.
+double LocalSeconds(const UtcOffsetFunction& utcOffset, double unixSeconds) {
+    const double now = static_cast<double>(utcOffset(unixSeconds));
+    const double before = static_cast<double>(utcOffset(unixSeconds - kLongestFold));
+    const double setBack = before - now;
+    if (!(setBack > 0.0 && setBack <= kLongestFold)) return unixSeconds + now;
+    // The instant the clock went back, to a second.
+    double from = unixSeconds - kLongestFold, to = unixSeconds;
+    for (int i = 0; i < kMostHalvings && to - from > 1.0; ++i) {
+        const double middle = 0.5 * (from + to);
+        if (static_cast<double>(utcOffset(middle)) == before) {
+            from = middle;
+        } else {
+            to = middle;
+        }
+    }
+    if (unixSeconds - to >= setBack) return unixSeconds + now;
+    return to + before;
+}
+
 // Minutes since local midnight, with seconds as a fraction.
 double LocalMinutes(const UtcOffsetFunction& utcOffset, double unixSeconds) {
-    double seconds = std::fmod(unixSeconds + static_cast<double>(utcOffset(unixSeconds)), kSecondsPerDay);
+    double seconds = std::fmod(LocalSeconds(utcOffset, unixSeconds), kSecondsPerDay);
     if (seconds < 0.0) seconds += kSecondsPerDay;
     return seconds / 60.0;
 }

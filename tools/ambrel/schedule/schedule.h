@@ -14,6 +14,8 @@ enum class SchedulePeriod { kDay, kNight, kDusk, kDawn };
 const char* PeriodName(SchedulePeriod period);
 
 // Minutes after local midnight; end < start for a window across midnight.
+// Where the clock is set back its repeated stretch is passed once (the
+// schedule holds at the time reached); where it skips ahead, so does the window.
 struct ClockWindow {
     int start = 0;
     int end = 0;
