@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -33,9 +35,9 @@ using Clock = std::chrono::steady_clock;
 
 // A calibrated panel's profile from a profiling tool: sRGB-like colorants,
 // a 'vcgt' that is no identity.
-std::string CalibratedProfile() {
+std::string CalibratedProfile(double blueTop = 0.955) {
     MakerProfileOptions o;
-    const double curve[3] = {1.05, 1.0, 0.93}, top[3] = {1.0, 0.982, 0.955};
+    const double curve[3] = {1.05, 1.0, 0.93}, top[3] = {1.0, 0.982, blueTop};
     for (int c = 0; c < 3; ++c) {
         for (int i = 0; i < 256; ++i) {
             o.vcgt.entries.push_back(uint16_t(std::lround(top[c] * 65535.0 * std::pow(i / 255.0, curve[c]))));
@@ -68,6 +70,7 @@ protected:
     }
     void TearDown() override {
         if (x == nullptr) return;
+        x->SetRootIccProfile("");
         x->SetOutputIccProfile(dummy1, "");
         x->DarkenOutput("DUMMY1");
     }
@@ -262,7 +265,7 @@ TEST_F(RunLoop, ASimulatedDuskWarmsMonotonicallyInSmallSteps) {
 
     // A ten-minute dusk from 23:00, sixty times faster: ten seconds.
     RunningTool run({"run", "--dusk", "23:00-23:10", "--dawn", "06:00-06:10", "--at", "2026-12-24T22:59:00Z",
-                     "--speed", "60", "--fade", "0"});
+                     "--speed", "60", "--fade", "0", "--temperatures", "6500:4500"});
     ASSERT_TRUE(Within(std::chrono::milliseconds(2000), [&] { return Shows(crtc0, day0); })) << run.Err();
     std::vector<int> seen = {BlueTop(day0)};
     const auto end = Clock::now() + std::chrono::seconds(14);
@@ -279,6 +282,192 @@ TEST_F(RunLoop, ASimulatedDuskWarmsMonotonicallyInSmallSteps) {
     }
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
+}
+
+// The largest difference of one entry between two ramps of one size.
+int Distance(const Gamma& a, const Gamma& b) {
+    int worst = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (a.plane[c].size() != b.plane[c].size()) return 65536;
+        for (size_t i = 0; i < a.plane[c].size(); ++i) worst = std::max(worst, std::abs(a.plane[c][i] - b.plane[c][i]));
+    }
+    return worst;
+}
+
+// The identity a reset by another program puts on a CRTC.
+Gamma Identity(size_t size) {
+    Gamma g;
+    for (int c = 0; c < 3; ++c) {
+        for (size_t i = 0; i < size; ++i) g.plane[c].push_back(uint16_t(std::lround(65535.0 * i / (size - 1))));
+    }
+    return g;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(RunLoop, AnOutputSwitchedOffAndOnGetsBackWhatItHeldAtFirstSight) {
+    const Gamma night1 = Reference({"set", "3400", "--output", "DUMMY1"}, crtc1);
+    Mark();
+    const Gamma held1 = x->ReadGamma(crtc1);
+    RunningTool run(kNight);
+    ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc1, night1); })) << run.Err();
+    // Dark and lit again: its CRTC still holds the night ramp when run sees it again.
+    x->DarkenOutput("DUMMY1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string why;
+    const RRCrtc lit = x->LightOutput("DUMMY1", &why);
+    ASSERT_NE(lit, 0u) << why;
+    ASSERT_TRUE(Within(std::chrono::milliseconds(5000), [&] { return Shows(lit, night1); })) << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
+    EXPECT_EQ(x->ReadGamma(lit), held1);
+}
+
+// A run killed (a crash; a unit's Restart= starts the next one): the next
+// run's clean stop puts back what the screen held before the first.
+TEST_F(RunLoop, AfterACrashTheNextRunPutsBackWhatWasHeldBeforeEither) {
+    const Gamma night0 = Reference({"set", "3400", "--output", "DUMMY0"}, crtc0);
+    const Gamma night1 = Reference({"set", "3400", "--output", "DUMMY1"}, crtc1);
+    Mark();
+    const Gamma held0 = x->ReadGamma(crtc0), held1 = x->ReadGamma(crtc1);
+    {
+        RunningTool crashed(kNight);
+        ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc0, night0) && Shows(crtc1, night1); }))
+            << crashed.Err();
+        crashed.Signal(SIGKILL);
+        EXPECT_EQ(crashed.Wait(std::chrono::milliseconds(3000)), 128 + SIGKILL);
+    }
+    RunningTool next(kNight);
+    ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return next.Err().find("night") != std::string::npos; }))
+        << next.Err();
+    EXPECT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc0, night0) && Shows(crtc1, night1); }))
+        << next.Err();
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.Wait(std::chrono::milliseconds(5000)), 0) << next.Err();
+    EXPECT_EQ(x->ReadGamma(crtc0), held0);
+    EXPECT_EQ(x->ReadGamma(crtc1), held1);
+
+    // Without a state to go by, a night ramp found on a CRTC is ours: its calibration goes back.
+    const Gamma calibration1 = Reference({"reset", "--output", "DUMMY1"}, crtc1);
+    Reference({"set", "3400", "--output", "DUMMY1"}, crtc1);
+    RunningTool found(kNight);
+    ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return found.Err().find("night") != std::string::npos; }))
+        << found.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    found.Signal(SIGTERM);
+    EXPECT_EQ(found.Wait(std::chrono::milliseconds(5000)), 0) << found.Err();
+    EXPECT_EQ(x->ReadGamma(crtc1), calibration1);
+}
+
+// A program that writes its own ramp every second: put back once, then left
+// alone with one line; its reset is the sign it is done, and is put back.
+TEST_F(RunLoop, AnotherProgramThatKeepsWritingItsRampIsLeftAlone) {
+    const Gamma night0 = Reference({"set", "3400", "--output", "DUMMY0"}, crtc0);
+    Mark();
+    RunningTool run(kNight);
+    ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc0, night0); })) << run.Err();
+    const Gamma theirs = x->Marker(crtc0);
+    int flips = 0;
+    for (int second = 0; second < 12; ++second) {
+        x->WriteGamma(crtc0, theirs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (!Shows(crtc0, theirs)) ++flips;
+    }
+    EXPECT_LE(flips, 2) << run.Err();
+    EXPECT_EQ(Count(run.Err(), "DUMMY0: another program keeps setting its ramps; leaving it alone"), 1u) << run.Err();
+    // Its reset: the night is back within 5 s.
+    x->WriteGamma(crtc0, Identity(theirs.plane[0].size()));
+    EXPECT_TRUE(Within(std::chrono::milliseconds(5000), [&] { return Shows(crtc0, night0); })) << run.Err();
+    // And a reset alone, however often, is put back each time.
+    for (int time = 0; time < 2; ++time) {
+        x->WriteGamma(crtc0, Identity(theirs.plane[0].size()));
+        EXPECT_TRUE(Within(std::chrono::milliseconds(5000), [&] { return Shows(crtc0, night0); })) << run.Err();
+    }
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
+}
+
+TEST_F(RunLoop, ANewProfileOnTheRootWindowOrAnOutputIsTakenWithoutSighup) {
+    const Gamma night0 = Reference({"set", "3400", "--output", "DUMMY0"}, crtc0);
+    const Gamma night1 = Reference({"set", "3400", "--output", "DUMMY1"}, crtc1);
+    x->SetRootIccProfile(CalibratedProfile(0.9));
+    x->SetOutputIccProfile(dummy1, CalibratedProfile(0.85));
+    const Gamma rooted0 = Reference({"set", "3400", "--output", "DUMMY0"}, crtc0);
+    const Gamma other1 = Reference({"set", "3400", "--output", "DUMMY1"}, crtc1);
+    x->SetRootIccProfile("");
+    x->SetOutputIccProfile(dummy1, CalibratedProfile());
+    ASSERT_NE(rooted0, night0);
+    ASSERT_NE(other1, night1);
+    Mark();
+    RunningTool run(kNight);
+    ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc0, night0) && Shows(crtc1, night1); }))
+        << run.Err();
+    x->SetRootIccProfile(CalibratedProfile(0.9));
+    EXPECT_TRUE(Within(std::chrono::milliseconds(5000), [&] { return Shows(crtc0, rooted0); })) << run.Err();
+    x->SetOutputIccProfile(dummy1, CalibratedProfile(0.85));
+    EXPECT_TRUE(Within(std::chrono::milliseconds(5000), [&] { return Shows(crtc1, other1); })) << run.Err();
+    x->SetRootIccProfile("");
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
+}
+
+// A fade from the calibration starts at it: every ramp on the way lies
+// between the calibration and the end, entry by entry, and the first step
+// is no larger than the others. DUMMY0 has no profile: its white, D65, lies
+// off the locus, and a fade through the locus point of its temperature
+// would first tint it and then take the tint back.
+TEST_F(RunLoop, AFadeFromTheCalibrationStartsAtItInEvenSteps) {
+    const struct {
+        const char* output;
+        const char* kelvin;
+        const char* at;
+    } cases[] = {
+        {"DUMMY1", "3400", "2026-12-24T23:00:00Z"},
+        {"DUMMY0", "3400", "2026-12-24T23:00:00Z"},
+        {"DUMMY0", "6000", "2026-12-24T12:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + " to " + c.kelvin + " K");
+        const RRCrtc crtc = std::string(c.output) == "DUMMY0" ? crtc0 : crtc1;
+        const Gamma calibration = Reference({"reset", "--output", c.output}, crtc);
+        const Gamma end = Reference({"set", c.kelvin, "--output", c.output}, crtc);
+        Mark();
+        const Gamma held = x->ReadGamma(crtc);
+        RunningTool run({"run", "--location", "52.52:13.40", "--at", c.at, "--temperatures",
+                         std::string(c.kelvin) + ":" + c.kelvin, "--fade", "3", "--output", c.output});
+        std::vector<Gamma> seen;
+        const auto until = Clock::now() + std::chrono::seconds(8);
+        while (Clock::now() < until && !Shows(crtc, end)) {
+            const Gamma g = x->ReadGamma(crtc);
+            if (g != held && (seen.empty() || g != seen.back())) seen.push_back(g);
+        }
+        seen.push_back(x->ReadGamma(crtc));
+        ASSERT_EQ(seen.back(), end) << run.Err();
+        ASSERT_GE(seen.size(), 20u);
+        std::vector<int> steps;
+        for (size_t i = 1; i < seen.size(); ++i) steps.push_back(Distance(seen[i - 1], seen[i]));
+        std::sort(steps.begin(), steps.end());
+        const int median = steps[steps.size() / 2];
+        // One step, give or take the rounding of two entries (2 each).
+        EXPECT_LE(Distance(calibration, seen[0]), median * 3 / 2 + 4) << "median step " << median;
+        int outside = 0;
+        for (const Gamma& g : seen) {
+            for (int p = 0; p < 3; ++p) {
+                for (size_t i = 0; i < g.plane[p].size(); ++i) {
+                    const int low = std::min(calibration.plane[p][i], end.plane[p][i]);
+                    const int high = std::max(calibration.plane[p][i], end.plane[p][i]);
+                    outside = std::max({outside, low - g.plane[p][i], g.plane[p][i] - high});
+                }
+            }
+        }
+        EXPECT_LE(outside, 2);
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
+    }
 }
 
 TEST_F(RunLoop, TheDisplayGoingAwayEndsItWithOneLine) {

@@ -9,6 +9,7 @@ namespace {
 // Finer steps than these change nothing one can see; they would only cost writes.
 constexpr double kFinestKelvin = 1.0;
 constexpr double kFinestBrightness = 0.001;
+constexpr double kFinestEntry = 16.0;  // of 65535: a 12-bit panel's level
 
 }  // namespace
 
@@ -28,6 +29,16 @@ FadePlan PlanFade(double fadeSeconds, double fromKelvin, double toKelvin, double
         plan.duration = steps / kMaxWritesPerSecond;
     }
     plan.steps = static_cast<int>(steps);
+    return plan;
+}
+
+FadePlan PlanRampFade(double fadeSeconds, int largestChange) {
+    FadePlan plan;
+    if (!(fadeSeconds > 0.0) || largestChange <= 0) return plan;
+    const double wanted = std::ceil(static_cast<double>(largestChange) / kFinestEntry);
+    const double allowed = std::max(1.0, std::floor(fadeSeconds * kMaxWritesPerSecond));
+    plan.steps = static_cast<int>(std::max(1.0, std::min(wanted, allowed)));
+    plan.duration = fadeSeconds;
     return plan;
 }
 

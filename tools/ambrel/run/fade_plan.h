@@ -19,6 +19,11 @@ struct FadePlan {
 FadePlan PlanFade(double fadeSeconds, double fromKelvin, double toKelvin, double fromBrightness,
                   double toBrightness);
 
+// The plan for a fade of fadeSeconds between two ramps whose entries differ
+// by at most largestChange (of 65535): equal steps, at most 60 a second,
+// none finer than one can see.
+FadePlan PlanRampFade(double fadeSeconds, int largestChange);
+
 // Seconds after the fade's start when step k (1..steps) is due.
 double FadeStepTime(const FadePlan& plan, int step);
 

@@ -11,12 +11,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "colorimetry/calibration_resample.h"
 #include "run/fade_plan.h"
 #include "screen/output_characterisation.h"
 #include "screen/output_ramp.h"
@@ -25,10 +27,14 @@
 #include "screen/output_selection.h"
 #include "platform/x11/crtc_gamma.h"
 #include "platform/x11/gamma_resample.h"
+#include "icc/icc_profile.h"
+#include "platform/x11/icc_profile_property.h"
 #include "platform/x11/outputs.h"
 #include "platform/x11/randr_events.h"
 #include "screen/ramp_read_back.h"
 #include "route/route_choice.h"
+#include "run/held_ramps.h"
+#include "run/ramp_origin.h"
 #include "run/run_lock.h"
 #include "schedule/schedule_clock.h"
 #include "screen/screen_connection.h"
@@ -54,6 +60,9 @@ constexpr double kPacedScheduleStepBrightness = 0.02;
 // A wall clock that moves against the monotonic one by more than this was
 // set, or the machine slept.
 constexpr double kClockJumpSeconds = 2.0;
+// A program whose own ramp is found twice within this is one that keeps
+// writing it: fighting it would only flip the screen.
+constexpr double kRepeatedChangeSeconds = 60.0;
 
 double Now(clockid_t clock) {
     timespec ts{};
@@ -69,11 +78,16 @@ void Say(const std::string& line) {
 }
 
 // What an output shows, or is to show: a temperature and brightness, or its
-// calibration itself.
+// calibration itself (at the brightness), or a share of the way from the
+// first to the second.
 struct Look {
     double kelvin = 6500.0;
     double brightness = 1.0;
     bool calibration = true;
+    double share = 0.0;  // of the calibration, mixed into the temperature's ramp
+    // A step of a fade between ramps: what was written is its ramp, and
+    // kelvin and brightness are only the way's estimate.
+    bool mixed = false;
 };
 
 struct Fade {
@@ -81,6 +95,10 @@ struct Fade {
     Look from;
     FadePlan plan;
     double start = 0.0;  // monotonic seconds
+    // From or to a calibration: each step is the two ramps mixed entry by
+    // entry, so the first step leaves the calibration by one step.
+    bool byRamp = false;
+    ColorRamp fromRamp{};
 };
 
 // One kept CRTC, under the output whose characterisation it takes (the
@@ -109,6 +127,11 @@ struct KeptOutput {
     Fade fade;
     bool reportedFailure = false;
     bool reportedUnreadable = false;  // a read-back that could not be compared, said once
+    // Another program's own ramp was last found (monotonic seconds); a
+    // second one within kRepeatedChangeSeconds leaves the output to it
+    // until it resets the ramp, or the user asks (SIGUSR1, SIGHUP).
+    double foreignAt = -HUGE_VAL;
+    bool leftAlone = false;
 };
 
 // The same characterisation from the same place: nothing new to say or solve.
@@ -118,6 +141,25 @@ bool SameSource(const OutputCharacterisation& a, const OutputCharacterisation& b
 
 bool SamePlanes(const CrtcGammaPlanes& a, const CrtcGammaPlanes& b) {
     return a.plane[0] == b.plane[0] && a.plane[1] == b.plane[1] && a.plane[2] == b.plane[2];
+}
+
+ColorRamp Mixed(const ColorRamp& from, const ColorRamp& to, double share) {
+    ColorRamp ramp{};
+    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
+            const double a = from.plane[c][i], b = to.plane[c][i];
+            ramp.plane[c][i] = static_cast<uint16_t>(std::lround(a + (b - a) * share));
+        }
+    }
+    return ramp;
+}
+
+int LargestChange(const ColorRamp& a, const ColorRamp& b) {
+    int largest = 0;
+    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) largest = std::max(largest, std::abs(a.plane[c][i] - b.plane[c][i]));
+    }
+    return largest;
 }
 
 CrtcGammaPlanes Fitted(const ColorRamp& ramp, int size) {
@@ -146,6 +188,11 @@ private:
     bool ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why);
     bool Reconcile(bool first, std::string* why);
     Look Target(const KeptOutput& o) const;
+    ColorRamp RampOf(const KeptOutput& o, const Look& look) const;
+    bool Write(KeptOutput& o, const Look& look, const ColorRamp& ramp, bool force);
+    void SaveHeld();
+    void TakeBackAll();
+    bool RootProfileChanged();
     void StartFade(KeptOutput& o, double monotonic);
     bool Step(KeptOutput& o, double monotonic, double* wake);
     bool Apply(KeptOutput& o, const Look& look, bool force);
@@ -176,6 +223,11 @@ private:
     double nextChange_ = 0.0;  // schedule time of the next change, by day or night
     bool periodKnown_ = false;
     SchedulePeriod period_ = SchedulePeriod::kDay;
+    // What each output held when first seen, by name, for the stop: kept
+    // when it goes dark, and in the state file for the run after a crash.
+    HeldRamps held_;
+    bool reportedHeldFile_ = false;
+    std::vector<uint8_t> rootProfile_;  // the root window's _ICC_PROFILE at the last reconcile
 };
 
 bool RunLoop::ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why) {
@@ -195,21 +247,46 @@ bool RunLoop::ReadProfiles(const RunOptions& options, std::vector<ProfileOption>
 }
 
 Look RunLoop::Target(const KeptOutput& o) const {
-    if (calibrationMode_ || stopSignals_ > 0) {
-        return {static_cast<double>(o.chosen.characterisation.whiteKelvin), 1.0, true};
+    const double white = static_cast<double>(o.chosen.characterisation.whiteKelvin);
+    if (calibrationMode_ || stopSignals_ > 0) return {white, 1.0, true, 1.0, false};
+    if (now_.showsCalibration) return {white, now_.brightness, true, 1.0, false};
+    const double share = std::max(0.0, std::min(now_.calibrationShare, 1.0));
+    return {now_.temperature + (white - now_.temperature) * share, now_.brightness, false, share, false};
+}
+
+ColorRamp RunLoop::RampOf(const KeptOutput& o, const Look& look) const {
+    if (look.mixed) return o.writtenRamp;
+    const OutputCharacterisation& c = o.chosen.characterisation;
+    ColorRamp calibration = c.calibration;
+    if ((look.calibration || look.share > 0.0) && look.brightness < 1.0) {
+        ambrel::ResampleCalibration(calibration, GainTriple{1.0, 1.0, 1.0}, look.brightness, c.calibration);
     }
-    return {now_.temperature, now_.brightness, false};
+    if (look.calibration) return calibration;
+    // A share's kelvin is the way's estimate; the ramp mixed is the period's own temperature's.
+    const double kelvin = look.share > 0.0 && look.share < 1.0
+                              ? (look.kelvin - c.whiteKelvin * look.share) / (1.0 - look.share)
+                              : look.kelvin;
+    const ColorRamp ramp = ComputeOutputRamp(c, static_cast<int32_t>(std::lround(kelvin)), look.brightness).ramp;
+    return look.share > 0.0 ? Mixed(ramp, calibration, look.share) : ramp;
 }
 
 void RunLoop::StartFade(KeptOutput& o, double monotonic) {
     Look from = o.shown;
-    // The calibration stands for the output's own white at full brightness.
-    if (from.calibration) from = {static_cast<double>(o.chosen.characterisation.whiteKelvin), 1.0, true};
+    // The calibration stands for the output's own white in the plan's kelvin.
+    if (from.calibration) from.kelvin = static_cast<double>(o.chosen.characterisation.whiteKelvin);
     const Look to = Target(o);
     o.fade.active = true;
     o.fade.from = from;
     o.fade.start = monotonic;
     o.fade.plan = PlanFade(options_.fadeSeconds, from.kelvin, to.kelvin, from.brightness, to.brightness);
+    o.fade.byRamp = from.mixed || from.calibration || to.calibration || from.share > 0.0 || to.share > 0.0;
+    if (o.fade.byRamp) {
+        o.fade.fromRamp = RampOf(o, from);
+        // The calibration and the locus point of its white differ by a tint:
+        // the ramps' own distance sets the steps too.
+        const FadePlan entries = PlanRampFade(options_.fadeSeconds, LargestChange(o.fade.fromRamp, RampOf(o, to)));
+        if (entries.steps > o.fade.plan.steps && o.fade.plan.duration <= options_.fadeSeconds) o.fade.plan = entries;
+    }
     if (Paced(o)) {
         // Fewer, larger steps, so that the fade still ends on time.
         const double step = o.plan.way->StepSeconds();
@@ -234,8 +311,13 @@ bool RunLoop::Step(KeptOutput& o, double monotonic, double* wake) {
             *wake = std::min(*wake, o.fade.start + FadeStepTime(plan, done + 1));
             if (done == 0) return true;  // the first step is not due yet
             const double f = FadeStepFraction(plan, done);
-            look = {o.fade.from.kelvin + (look.kelvin - o.fade.from.kelvin) * f,
-                    o.fade.from.brightness + (look.brightness - o.fade.from.brightness) * f, false};
+            const Look to = look;
+            look = {o.fade.from.kelvin + (to.kelvin - o.fade.from.kelvin) * f,
+                    o.fade.from.brightness + (to.brightness - o.fade.from.brightness) * f, false, 0.0, false};
+            if (o.fade.byRamp) {
+                look.mixed = true;
+                return Write(o, look, Mixed(o.fade.fromRamp, RampOf(o, to), f), false);
+            }
         }
     }
     return Apply(o, look, false);
@@ -243,18 +325,22 @@ bool RunLoop::Step(KeptOutput& o, double monotonic, double* wake) {
 
 bool RunLoop::Apply(KeptOutput& o, const Look& look, bool force) {
     const ScreenOutput& out = o.chosen.output;
-    if (out.gammaSize <= 0) return true;
+    if (out.gammaSize <= 0 || o.leftAlone) return true;
     force = force || o.pendingForce;
     // The same look on the same characterisation: the same ramp, nothing to compute.
-    if (!force && o.shownComputed && std::lround(look.kelvin) == std::lround(o.shown.kelvin) &&
-        look.brightness == o.shown.brightness && look.calibration == o.shown.calibration) {
+    if (!force && o.shownComputed && !look.mixed && !o.shown.mixed &&
+        std::lround(look.kelvin) == std::lround(o.shown.kelvin) && look.brightness == o.shown.brightness &&
+        look.calibration == o.shown.calibration && look.share == o.shown.share) {
         return true;
     }
-    const ColorRamp ramp =
-        look.calibration ? o.chosen.characterisation.calibration
-                         : ComputeOutputRamp(o.chosen.characterisation, static_cast<int32_t>(std::lround(look.kelvin)),
-                                             look.brightness)
-                               .ramp;
+    return Write(o, look, RampOf(o, look), force);
+}
+
+// Puts the ramp of the look on the output, unless it holds it already.
+bool RunLoop::Write(KeptOutput& o, const Look& look, const ColorRamp& ramp, bool force) {
+    const ScreenOutput& out = o.chosen.output;
+    if (out.gammaSize <= 0 || o.leftAlone) return true;
+    force = force || o.pendingForce;
     const CrtcGammaPlanes planes = Fitted(ramp, out.gammaSize);
     // A ramp is written only when it changes, or when the screen lost it.
     if (!force && SamePlanes(planes, o.written)) {
@@ -324,11 +410,65 @@ bool RunLoop::ReadBack() {
             continue;
         }
         o.reportedUnreadable = false;
-        if (ReadBackMatches(o.writtenRamp, held)) continue;
-        Say("the ramp of " + out.name + " was changed by another program: put back");
+        const bool ours = ReadBackMatches(o.writtenRamp, held);
+        if (ours && !o.leftAlone) continue;
+        const OutputCharacterisation& c = o.chosen.characterisation;
+        // A reset (a program done with the screen, a mode change) is put
+        // back however often; another program's own ramp once a minute.
+        const bool reset = !ours && IsResetRamp(c, held);
+        if (o.leftAlone) {
+            if (!ours && !reset && !IsOwnRamp(c, held)) continue;
+            o.leftAlone = false;
+            o.foreignAt = -HUGE_VAL;
+            Say(out.name + ": its ramps were reset: kept again");
+        } else if (reset) {
+            Say("the ramp of " + out.name + " was reset by another program: put back");
+        } else {
+            const double now = Now(CLOCK_MONOTONIC);
+            if (now - o.foreignAt < kRepeatedChangeSeconds) {
+                o.leftAlone = true;
+                Say(out.name +
+                    ": another program keeps setting its ramps; leaving it alone until it resets them, or until "
+                    "SIGUSR1/SIGHUP");
+                continue;
+            }
+            o.foreignAt = now;
+            Say("the ramp of " + out.name + " was changed by another program: put back");
+        }
         if (!Apply(o, o.shown, true)) return false;
     }
     return true;
+}
+
+// SIGUSR1 or SIGHUP: the user wants the screen back, whoever set it last.
+void RunLoop::TakeBackAll() {
+    for (KeptOutput& o : kept_) {
+        if (o.leftAlone) Say(o.chosen.output.name + ": taken back");
+        o.leftAlone = false;
+        o.foreignAt = -HUGE_VAL;
+        o.pendingForce = true;
+    }
+}
+
+// The root window's profile is no RandR property: read every read-back.
+bool RunLoop::RootProfileChanged() {
+    std::vector<uint8_t> bytes;
+    const ambrel_platform::PropertyRead read =
+        ambrel_platform::ReadRootIccProfile(screen_.session(), ambrel::kMaxProfileBytes, &bytes);
+    if (read == ambrel_platform::PropertyRead::kFailed) return false;
+    if (read != ambrel_platform::PropertyRead::kRead) bytes.clear();
+    return bytes != rootProfile_;
+}
+
+void RunLoop::SaveHeld() {
+    HeldRampsFile file;
+    file.pid = static_cast<long>(getpid());
+    file.held = held_;
+    std::string why;
+    if (!WriteHeldRamps(screen_.session().name(), file, &why) && !reportedHeldFile_) {
+        Say(why + ": after a crash, the next run cannot know what the outputs held");
+        reportedHeldFile_ = true;
+    }
 }
 
 // What each CRTC held at start, back on it. A CRTC whose ramp could not be
@@ -347,6 +487,8 @@ bool RunLoop::Restore(std::vector<std::string>* unrestored) {
             }
             continue;
         }
+        // Another program's now: what it set stays.
+        if (o.leftAlone) continue;
         const uint32_t crtc = static_cast<uint32_t>(o.chosen.output.crtc);
         if (!o.unsaved.empty()) {
             unrestored->push_back(o.chosen.output.name);
@@ -373,6 +515,8 @@ bool RunLoop::GiveBack(KeptOutput& o, std::string* why) {
 int RunLoop::Stop() {
     std::vector<std::string> unrestored;
     if (!Restore(&unrestored)) throw std::runtime_error("the ramps held at start could not all be put back");
+    // Put back: nothing left for a next run to undo.
+    RemoveHeldRamps(screen_.session().name());
     if (unrestored.empty()) return kExitSuccess;
     for (const std::string& name : unrestored) {
         if (name.empty()) continue;  // said where it failed
@@ -384,6 +528,14 @@ int RunLoop::Stop() {
 // What the CRTC holds before our first ramp, for the stop. False only when
 // the connection is gone; a CRTC that cannot be read is said and marked.
 bool RunLoop::ReadSaved(KeptOutput& o, std::string* why) {
+    const std::string& name = o.chosen.output.name;
+    // Seen before (lit again, or by a run that crashed): its CRTC may hold
+    // our ramp now; what it held then is what goes back.
+    const auto known = held_.find(name);
+    if (known != held_.end() && known->second.size() == o.chosen.output.gammaSize) {
+        o.saved = known->second;
+        return true;
+    }
     const bool read =
         ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(o.chosen.output.crtc), &o.saved);
     if (!read && screen_.session().lost()) {
@@ -401,7 +553,16 @@ bool RunLoop::ReadSaved(KeptOutput& o, std::string* why) {
         o.saved = CrtcGammaPlanes();
         Say(o.chosen.output.name + ": what its CRTC held could not be read (" + o.unsaved +
             "); it will not be restored at stop");
+        return true;
     }
+    std::vector<uint16_t> planes[3] = {o.saved.plane[0], o.saved.plane[1], o.saved.plane[2]};
+    if (IsOwnRamp(o.chosen.characterisation, planes) && !IsResetRamp(o.chosen.characterisation, planes)) {
+        // Left by an earlier run or set: not what the user had; the calibration is.
+        o.saved = Fitted(o.chosen.characterisation.calibration, o.chosen.output.gammaSize);
+        Say(name + ": its CRTC holds a ramp of ambrel's; its calibration is put back at stop");
+    }
+    held_[name] = o.saved;
+    SaveHeld();
     return true;
 }
 
@@ -420,6 +581,7 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
         return false;
     }
     const double monotonic = Now(CLOCK_MONOTONIC);
+    rootProfile_ = screen.rootProfile;
     const int root = RootProfileOutput(screen);
     std::vector<KeptOutput> next;
     OutputRequest request;
@@ -548,6 +710,7 @@ void RunLoop::OnSignal(int signal, double monotonic) {
         return;
     }
     if (stopSignals_ > 0) return;
+    TakeBackAll();
     if (signal == SIGUSR1) {
         calibrationMode_ = !calibrationMode_;
         Say(calibrationMode_ ? "SIGUSR1: the outputs' calibration" : "SIGUSR1: the schedule");
@@ -608,6 +771,16 @@ bool RunLoop::Start(std::string* why) {
             " is Xwayland's on a Wayland session: its gamma may not reach this compositor's screens");
     }
     if (!lock_.Take(screen_.session().name(), why)) return false;
+    HeldRampsFile left;
+    std::string reason;
+    if (ReadLeftHeldRamps(screen_.session().name(), &left, &reason)) {
+        held_ = left.held;
+        SaveHeld();  // ours now, should this run end without stopping too
+        Say("a run that ended without stopping (process " + std::to_string(left.pid) +
+            ") left what the outputs held: that is what goes back at stop");
+    } else if (!reason.empty()) {
+        Say(reason);
+    }
     if (!ReadProfiles(options_, &profiles_, why)) return false;
     // A named output must be one of the screen's, lit or not.
     const std::vector<ambrel_platform::RandrOutput> all = ambrel_platform::ListOutputs(screen_.session());
@@ -687,8 +860,10 @@ int RunLoop::Run() {
             if (o.pending) wake = std::min(wake, o.nextWrite);
             paced = paced || Paced(o);
         }
+        bool rootChanged = false;
         if (!lost && (jumped || monotonic >= lastReadBack_ + kReadBackSeconds)) {
             lost = !ReadBack();
+            rootChanged = !lost && stopSignals_ == 0 && RootProfileChanged();
             lastReadBack_ = monotonic;
             wake = std::min(wake, lastReadBack_ + kReadBackSeconds);
         }
@@ -718,7 +893,7 @@ int RunLoop::Run() {
             throw std::runtime_error("X display " + screen_.session().name() +
                                      " went away: " + ambrel_platform::ConnectionLossReason(screen_.session()));
         }
-        if (changes.outputs || changes.properties) {
+        if (changes.outputs || changes.properties || rootChanged) {
             if (!Reconcile(false, &why)) throw std::runtime_error(TerminalText(why));
             continue;
         }
