@@ -1,5 +1,6 @@
-// One run per display: the lock's name for a display, a second holder
-// refused with the first one named, and no following of a planted link.
+// One run per display: the lock's name for a display and its screen's
+// selection, a second holder of the file refused with the first one named,
+// and no following of a planted link.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +24,20 @@ TEST(RunLock, OneNameForEachWayOfWritingADisplay) {
     for (const auto& c : cases) EXPECT_EQ(DisplayLockName(c.display), c.name) << c.display;
 }
 
+// The selection is the screen's: the display's own screen, 0 where the name
+// gives none or gives it in no form the server would take.
+TEST(RunLock, TheSelectionNamesTheScreenOfTheDisplay) {
+    const struct {
+        const char* display;
+        const char* selection;
+    } cases[] = {
+        {":0", "_AMBREL_RUN_S0"},        {":0.1", "_AMBREL_RUN_S1"},    {"host.example:2.3", "_AMBREL_RUN_S3"},
+        {"unix:0.", "_AMBREL_RUN_S0"},   {":0.x", "_AMBREL_RUN_S0"},    {":0.99999", "_AMBREL_RUN_S0"},
+        {"/tmp/launch-x/org.x:0", "_AMBREL_RUN_S0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunSelectionName(c.display), c.selection) << c.display;
+}
+
 class RunLockFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,16 +53,16 @@ protected:
 TEST_F(RunLockFile, ASecondHolderIsRefusedAndTheFirstNamed) {
     RunLock first;
     std::string why;
-    ASSERT_TRUE(first.Take(":7", &why)) << why;
+    ASSERT_TRUE(first.TakeFile(":7", &why)) << why;
     EXPECT_EQ(first.path(), folder + "/ambrel-run-local-7.lock");
     RunLock second;
-    EXPECT_FALSE(second.Take(":7.0", &why));
+    EXPECT_FALSE(second.TakeFile(":7.0", &why));
     EXPECT_NE(why.find("already running on X display :7.0 as process " + std::to_string(getpid())),
               std::string::npos)
         << why;
     // Another display is another lock.
     RunLock other;
-    EXPECT_TRUE(other.Take(":8", &why)) << why;
+    EXPECT_TRUE(other.TakeFile(":8", &why)) << why;
 }
 
 TEST_F(RunLockFile, APlantedLinkIsNotFollowed) {
@@ -55,7 +70,7 @@ TEST_F(RunLockFile, APlantedLinkIsNotFollowed) {
     ASSERT_EQ(symlink(target.c_str(), (folder + "/ambrel-run-local-7.lock").c_str()), 0);
     RunLock lock;
     std::string why;
-    EXPECT_FALSE(lock.Take(":7", &why));
+    EXPECT_FALSE(lock.TakeFile(":7", &why));
     EXPECT_NE(why.find("cannot be opened"), std::string::npos) << why;
     EXPECT_FALSE(std::filesystem::exists(target));
 }

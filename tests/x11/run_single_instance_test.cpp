@@ -20,6 +20,7 @@
 #include "support/temp_folder.h"
 #include "support/tool_runner.h"
 #include "support/x11/x11_fixture.h"
+#include "x11/silent_display.h"
 
 using namespace ambrel_test;
 using namespace ambrel_x11_test;
@@ -185,6 +186,33 @@ TEST_F(OneRun, StatusAndToggleFindTheRunOfTheDisplay) {
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(milliseconds(5000)), 0) << run.Err();
     EXPECT_TRUE(Shows(held));
+}
+
+// run's signals are blocked from main's first line: every other command
+// still ends on Ctrl-C at once, here while it waits on a display that
+// never answers (its own deadline is seconds away).
+TEST(CtrlC, EndsEveryCommandButRunAtOnce) {
+    SilentDisplay silent;
+    std::string why;
+    ASSERT_TRUE(silent.Listen(SilentKind::kAbstractSocket, &why)) << why;
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display != nullptr ? display : "";
+    setenv("DISPLAY", silent.name().c_str(), 1);
+    const std::vector<std::vector<std::string>> commands = {
+        {"set", "4500"}, {"outputs"}, {"reset", "--json"}, {"status"}, {"toggle"}, {"--json", "status"}};
+    for (const std::vector<std::string>& args : commands) {
+        RunningTool tool(args);
+        std::this_thread::sleep_for(milliseconds(300));
+        const auto sent = std::chrono::steady_clock::now();
+        tool.Signal(SIGINT);
+        EXPECT_EQ(tool.Wait(milliseconds(2000)), 128 + SIGINT) << args[0] << ": " << tool.Err();
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, milliseconds(1000)) << args[0];
+    }
+    if (display != nullptr) {
+        setenv("DISPLAY", kept.c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
 }
 
 }  // namespace
