@@ -20,6 +20,8 @@
 #include "support/temp_folder.h"
 #include "support/tool_runner.h"
 #include "support/x11/x11_fixture.h"
+
+#include <X11/Xatom.h>
 #include "x11/silent_display.h"
 
 using namespace ambrel_test;
@@ -186,6 +188,53 @@ TEST_F(OneRun, StatusAndToggleFindTheRunOfTheDisplay) {
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(milliseconds(5000)), 0) << run.Err();
     EXPECT_TRUE(Shows(held));
+}
+
+// A holder made here with the test's own Xlib calls, as another client
+// could make one: its pid is believed for what it says, never signalled
+// when that process would die of SIGUSR1, and once the window goes the
+// screen is free.
+TEST_F(OneRun, AnotherClientsClaimIsHonouredAndItsPidNeverSignalled) {
+    const pid_t sleeper = fork();
+    if (sleeper == 0) {
+        execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(sleeper, 0);
+    Display* d = x->display();
+    const Window holder = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const unsigned long pid = static_cast<unsigned long>(sleeper);
+    XChangeProperty(d, holder, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    const Atom selection = XInternAtom(d, ("_AMBREL_RUN_S" + std::to_string(DefaultScreen(d))).c_str(), False);
+    XSetSelectionOwner(d, selection, holder, CurrentTime);
+    XSync(d, False);
+    ASSERT_EQ(XGetSelectionOwner(d, selection), holder);
+
+    const cli::ToolRun refused = cli::RunTool(kNight);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_EQ(refused.ErrLines().size(), 1u) << refused.err;
+    EXPECT_NE(refused.err.find("already running on X display " + server->name() + " as process " +
+                               std::to_string(sleeper)),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(Shows(held));
+    const cli::ToolRun toggle = cli::RunTool({"toggle"});
+    EXPECT_EQ(toggle.exitCode, 1) << toggle.err;
+    EXPECT_NE(toggle.err.find("nothing sent"), std::string::npos) << toggle.err;
+    EXPECT_EQ(waitpid(sleeper, nullptr, WNOHANG), 0);  // still there
+    const cli::ToolRun status = cli::RunTool({"status"});
+    EXPECT_EQ(status.exitCode, 1) << status.err;
+    EXPECT_EQ(status.ErrLines().size(), 1u) << status.err;
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+
+    XDestroyWindow(d, holder);
+    XSync(d, False);
+    RunningTool run(kNight);
+    EXPECT_TRUE(Within(milliseconds(3000), [&] { return Shows(night); })) << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(milliseconds(5000)), 0) << run.Err();
 }
 
 // run's signals are blocked from main's first line: every other command

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -53,6 +55,20 @@ RunningRun FindRun() {
     std::string why;
     if (!FindRunningRun(&run, &why)) throw std::runtime_error(TerminalText(why));
     return run;
+}
+
+// Whether the process blocks or catches SIGUSR1, as a run does: the pid
+// comes from a window any X client may have made, and SIGUSR1 ends a
+// process that takes no care of it.
+bool TakesSigusr1(long pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool takes = false;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) != 0 && line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+        takes = takes || ((mask >> (SIGUSR1 - 1)) & 1) != 0;
+    }
+    return takes;
 }
 
 // What percentage of a period has gone, for the text.
@@ -125,6 +141,10 @@ int RunToggle(int argc, char** argv, int first) {
     }
     LimitPositionals(line, 0);
     const RunningRun run = FindRun();
+    if (!TakesSigusr1(run.pid)) {
+        throw std::runtime_error("process " + std::to_string(run.pid) + ", named by " + run.heldBy +
+                                 ", is no run that takes SIGUSR1: nothing sent");
+    }
     if (::kill(static_cast<pid_t>(run.pid), SIGUSR1) != 0) {
         throw std::runtime_error("process " + std::to_string(run.pid) + " (which holds " + run.heldBy +
                                  ") cannot be told to toggle: " + std::strerror(errno));
