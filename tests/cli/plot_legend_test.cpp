@@ -3,9 +3,8 @@
 // curve is drawn with has a legend entry drawn the same way.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,48 +22,70 @@ struct SvgStroke {
 };
 
 std::string StyleValue(const std::string& style, const std::string& name) {
-    const std::regex pattern("(^|;)" + name + ":([^;]*)");
-    std::smatch match;
-    return std::regex_search(style, match, pattern) ? match[2].str() : std::string();
+    std::istringstream items(style);
+    std::string item;
+    while (std::getline(items, item, ';')) {
+        if (item.compare(0, name.size() + 1, name + ":") == 0) return item.substr(name.size() + 1);
+    }
+    return std::string();
+}
+
+// The text between from and the next quote, after the first from at or past at.
+bool Attribute(const std::string& svg, const std::string& from, size_t* at, std::string* value) {
+    const size_t start = svg.find(from, *at);
+    if (start == std::string::npos) return false;
+    const size_t end = svg.find('"', start + from.size());
+    if (end == std::string::npos) return false;
+    *value = svg.substr(start + from.size(), end - start - from.size());
+    *at = end + 1;
+    return true;
 }
 
 std::vector<SvgStroke> Strokes(const std::string& svg) {
     std::vector<SvgStroke> strokes;
-    const std::regex pathPattern("<path style=\"([^\"]*)\" d=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), pathPattern); it != std::sregex_iterator(); ++it) {
-        const std::string style = (*it)[1].str();
+    size_t at = 0;
+    std::string style, path;
+    while (Attribute(svg, "<path style=\"", &at, &style) && Attribute(svg, " d=\"", &at, &path)) {
         if (StyleValue(style, "fill") != "none") continue;  // glyphs and backgrounds
         SvgStroke stroke;
         stroke.dash = StyleValue(style, "stroke-dasharray");
         if (stroke.dash.empty()) stroke.dash = "none";
         stroke.width = StyleValue(style, "stroke-width");
         stroke.colour = StyleValue(style, "stroke");
-        stroke.path = (*it)[2].str();
+        stroke.path = path;
         strokes.push_back(stroke);
     }
     return strokes;
 }
 
-// "M x y L x2 y " with x2 a little right of x: a legend's sample line.
+// The points of a path of moves and lines; false for anything else (curves,
+// a closed path).
+bool LinePoints(const std::string& path, std::vector<std::pair<double, double>>* points) {
+    std::istringstream words(path);
+    std::string command;
+    while (words >> command) {
+        if (command != "M" && command != "L") return false;
+        double x = 0, y = 0;
+        if (!(words >> x >> y)) return false;
+        points->push_back({x, y});
+    }
+    return !points->empty();
+}
+
+// "M x y L x2 y": a legend's sample line, a little way to the right.
 bool IsLegendSample(const std::string& path) {
-    const std::regex sample("M ([0-9.]+) ([0-9.]+) L ([0-9.]+) ([0-9.]+) ?");
-    std::smatch m;
-    if (!std::regex_match(path, m, sample)) return false;
-    const double length = std::atof(m[3].str().c_str()) - std::atof(m[1].str().c_str());
-    return m[2].str() == m[4].str() && length > 10 && length < 60;
+    std::vector<std::pair<double, double>> p;
+    if (!LinePoints(path, &p) || p.size() != 2) return false;
+    const double length = p[1].first - p[0].first;
+    return p[0].second == p[1].second && length > 10 && length < 60;
 }
 
 // A curve: an open line whose ends differ in both level and output, unlike
 // the grid's and the axes' horizontal and vertical lines and the frame.
 bool IsCurve(const std::string& path) {
-    if (path.find('Z') != std::string::npos) return false;
-    const std::regex point("[ML] ([-0-9.]+) ([-0-9.]+)");
-    std::vector<std::pair<double, double>> points;
-    for (auto it = std::sregex_iterator(path.begin(), path.end(), point); it != std::sregex_iterator(); ++it) {
-        points.push_back({std::atof((*it)[1].str().c_str()), std::atof((*it)[2].str().c_str())});
-    }
-    if (points.size() < 2) return false;
-    return points.front().first != points.back().first && points.front().second != points.back().second;
+    std::vector<std::pair<double, double>> p;
+    if (!LinePoints(path, &p) || p.size() < 2) return false;
+    return p.front().first != p.back().first && p.front().second != p.back().second;
 }
 
 TEST(CliPlotLegend, TheRampLegendStrokesEachLineAsItsCurveIs) {
