@@ -113,10 +113,13 @@ TEST(AutostartCommand, WithUserManagerEnablesAndDisablesTheUnit) {
     folder.MakeFolder("bin");
     WriteFakeSystemctl(folder, 0);
     AutostartEnvironment environment(folder.At("bin"), folder.At("config"));
+    // An entry from a session without the manager would start a second run.
+    folder.Write("config/autostart/ambrel.desktop", "[Desktop Entry]\n");
 
     const ToolRun on = RunTool({"autostart", "on"});
     ASSERT_EQ(on.exitCode, 0) << on.err;
     EXPECT_NE(on.out.find("enabled ambrel.service"), std::string::npos) << on.out;
+    EXPECT_NE(on.out.find("removed the earlier autostart entry"), std::string::npos) << on.out;
     EXPECT_EQ(ReadFileBytes(folder.At("calls")), "--user show-environment\n--user enable ambrel.service\n");
     EXPECT_FALSE(Exists(folder.At("config/autostart/ambrel.desktop")));
 

@@ -188,6 +188,12 @@ int TurnOn(const std::string& systemctl, bool manager) {
         if (status == 0) {
             std::printf("ambrel autostart: enabled %s in the systemd user manager (%s); "
                         "it starts with the graphical session\n", kUnit, SystemctlWords("enable").c_str());
+            // An entry from an earlier 'on' would start a second run beside the unit's.
+            EntryPlace place;
+            std::string why;
+            if (AutostartEntryPlace(&place, &why) && ::unlink(place.file.c_str()) == 0) {
+                std::printf("ambrel autostart: removed the earlier autostart entry %s\n", place.file.c_str());
+            }
             return kExitSuccess;
         }
         // The unit may not be installed where the manager looks (a build run
