@@ -72,12 +72,14 @@ TEST(CliCheckProfile, PredictsWhatTheCommandsWouldDo) {
     for (const char* command : {"show", "ramp", "preset", "outputs"}) {
         EXPECT_TRUE(good["predictions"][command]["ok"].Bool()) << command;
     }
-    // Another maker's profile: the library refuses it, an output takes it.
+    // Another maker's profile: the library refuses it, an output takes it,
+    // and show describes it so.
     ambrel_test::IccProfileLayout foreign = ambrel_test::MakerProfileLayout();
     foreign.manufacturer = ambrel_test::Sig("EIZO");
     ambrel_test::WriteFile(dir.At("foreign.icm"), ambrel_test::WriteIcc(foreign));
     const JsonValue other = RunTool({"check-profile", dir.At("foreign.icm"), "--json"}).Json();
-    EXPECT_FALSE(other["predictions"]["show"]["ok"].Bool());
+    EXPECT_TRUE(other["predictions"]["show"]["ok"].Bool());
+    EXPECT_FALSE(other["predictions"]["preset"]["ok"].Bool());
     EXPECT_TRUE(other["predictions"]["outputs"]["ok"].Bool());
     const ToolRun text = RunTool({"check-profile", dir.At("foreign.icm")});
     EXPECT_NE(text.out.find("outputs, set, reset  characterises an output"), std::string::npos) << text.out;

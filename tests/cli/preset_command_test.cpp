@@ -18,7 +18,10 @@ void ExpectNothingSent(const ToolRun& run, const char* command) {
     const JsonValue doc = run.Json();
     EXPECT_EQ(doc["result"].Number(), -11);
     EXPECT_FALSE(doc["sent"].Bool());
-    EXPECT_NE(doc["resultText"].String().find("IgfxExt.CUIExternal"), std::string::npos);
+    // On Linux the server that answers is the library's built-in RandR one.
+    EXPECT_NE(doc["resultText"].String().find("the graphics driver's server (the library's built-in RandR server)"),
+              std::string::npos)
+        << doc["resultText"].String();
 }
 
 TEST(CliPreset, EachModeReportsTheDriversRefusalInWords) {

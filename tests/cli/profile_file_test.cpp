@@ -268,7 +268,7 @@ TEST(CliProfile, CheckProfileSaysWhyTheLibraryWouldRefuse) {
          -2, "first finding \"NonCompliant! - vcgtTag - Reserved Value must be zero.\""},
     };
     for (const auto& c : cases) {
-        const ToolRun run = RunTool({"check-profile", WriteProfile(dir, c.name, c.bytes), "--json"});
+        const ToolRun run = RunTool({"check-profile", WriteProfile(dir, c.name, c.bytes), "--library", "--json"});
         EXPECT_EQ(run.exitCode, 1) << c.name;
         ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
         EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;

@@ -27,7 +27,7 @@ namespace ambrel_tool {
 namespace {
 
 const char kCheckProfileHelp[] =
-    "usage: ambrel check-profile FILE [--json]\n"
+    "usage: ambrel check-profile FILE [--library] [--json]\n"
     "\n"
     "Reads FILE with the library's validating profile reader and shows its status and\n"
     "report, the header's maker fields, the items the library uses (vcgt, rXYZ, gXYZ,\n"
@@ -38,10 +38,15 @@ const char kCheckProfileHelp[] =
     "library's load, then CCTAPI command 1's test of the colorimetry, naming the number\n"
     "it refuses), and outputs, set and reset with it for an output.\n"
     "\n"
-    "  --json  one JSON document on standard output\n"
+    "Two verdicts close it: for host programs (the library takes only the maker's\n"
+    "profiles) and for ambrel's outputs (any display profile the reader takes).\n"
     "\n"
-    "Exit codes: 0 the library would load the profile and use it, 1 it would not load it\n"
-    "or would refuse its colorimetry (or the file cannot be read), 2 usage error.\n";
+    "  --library  exit by the verdict for host programs instead\n"
+    "  --json     one JSON document on standard output\n"
+    "\n"
+    "Exit codes: 0 the profile characterises an output (with --library: the library would\n"
+    "load the profile and use it), 1 it would not (or the file cannot be read), 2 usage\n"
+    "error.\n";
 
 // Empty when path names a regular file, else the reason in words.
 std::string WhyNotAProfileFile(const std::string& path) {
@@ -69,6 +74,9 @@ struct Predictions {
     int32_t prepareResult = 0;   // CCTAPI command 1 on the loaded characterisation
     std::string unusable;        // the number it refuses, e.g. "blue Y = -0.072125"
     std::vector<Prediction> commands;
+    bool outputsTakeIt = false;  // it characterises an output
+    std::string outputsRefusal;  // else why not
+    std::string outputsText;     // what an output gets from it, in words
 };
 
 Predictions Predict(const std::string& path, const ProfileFindings& f) {
@@ -76,7 +84,35 @@ Predictions Predict(const std::string& path, const ProfileFindings& f) {
     const auto add = [&p](const char* command, bool ok, const std::string& text) {
         p.commands.push_back({command, ok, text});
     };
-    if (f.loadResult != AMBREL_OK) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadProfileBytes(path, &bytes, &why)) {
+        p.outputsRefusal = "cannot be read: " + why;
+        p.outputsText = p.outputsRefusal;
+    } else {
+        const OutputCharacterisation c =
+            CharacteriseProfile(bytes, ProfileSource::kOption, path, "'" + path + "'");
+        char white[96];
+        std::snprintf(white, sizeof white, "white x %.6f y %.6f, %d K", c.whiteXy.x, c.whiteXy.y,
+                      c.whiteKelvin);
+        p.outputsTakeIt = c.refusal.empty();
+        p.outputsRefusal = c.refusal;
+        p.outputsText = p.outputsTakeIt ? std::string("characterises an output (as --profile or an _ICC_PROFILE): ") +
+                                              white + (c.hasVcgt ? ", its 'vcgt' the calibration" : "")
+                                        : "not used for an output: " + c.refusal +
+                                              (c.refusedSource == ProfileSource::kOption
+                                                   ? "; as --profile an error, on an X property passed over"
+                                                   : "");
+    }
+    if (f.loadResult == AMBREL_FOREIGN_PROFILE && p.outputsTakeIt) {
+        // Only the maker test fails: show and ramp describe it as an output
+        // takes it; a preset goes through the library, which would not.
+        const std::string described = "describes it as an output takes it (the library would give a host "
+                                      "the built-in defaults)";
+        add("show", true, described);
+        add("ramp", true, described);
+        add("preset", false, "fails (exit 1): the library would give a host the built-in defaults; nothing is sent");
+    } else if (f.loadResult != AMBREL_OK) {
         const std::string fails = "fails (exit 1): the library would not load it (above)";
         add("show", false, fails);
         add("ramp", false, fails);
@@ -115,22 +151,7 @@ Predictions Predict(const std::string& path, const ProfileFindings& f) {
             add("preset", all, "sends the presets (" + presets + ")");
         }
     }
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadProfileBytes(path, &bytes, &why)) {
-        add("outputs", false, "cannot be read: " + why);
-    } else {
-        const OutputCharacterisation c =
-            CharacteriseProfile(bytes, ProfileSource::kOption, path, "'" + path + "'");
-        char white[96];
-        std::snprintf(white, sizeof white, "white x %.6f y %.6f, %d K", c.whiteXy.x, c.whiteXy.y,
-                      c.whiteKelvin);
-        add("outputs", c.refusal.empty(),
-            c.refusal.empty() ? std::string("characterises an output (as --profile or an _ICC_PROFILE): ") +
-                                    white + (c.hasVcgt ? ", its 'vcgt' the calibration" : "")
-                              : "not used for an output: " + c.refusal +
-                                    "; the built-in sRGB defaults would stand in");
-    }
+    add("outputs", p.outputsTakeIt, p.outputsText);
     return p;
 }
 
@@ -157,8 +178,38 @@ void WritePredictionsJson(JsonWriter& out, const Predictions& p, const ProfileFi
     out.EndObject();
 }
 
+// The two verdicts: the library's for host programs (empty: it loads and
+// uses the profile, else why not) and the one for ambrel's outputs.
+struct Verdicts {
+    std::string library;
+    bool outputsTakeIt = false;
+    std::string outputs;
+};
+
+std::string HostVerdict(const Verdicts& v) {
+    return v.library.empty() ? std::string("the library loads it and uses it") : v.library;
+}
+
+std::string OutputsVerdict(const Verdicts& v) {
+    return v.outputsTakeIt ? std::string("an output takes it (set, reset, run, outputs)")
+                           : "no output takes it: " + v.outputs;
+}
+
+void WriteVerdictsJson(JsonWriter& out, const Verdicts& v) {
+    out.BeginObject("verdicts");
+    out.BeginObject("hostPrograms");
+    out.Bool("ok", v.library.empty());
+    out.String("text", HostVerdict(v));
+    out.EndObject();
+    out.BeginObject("outputs");
+    out.Bool("ok", v.outputsTakeIt);
+    out.String("text", OutputsVerdict(v));
+    out.EndObject();
+    out.EndObject();
+}
+
 void WriteJson(const std::string& path, const ProfileFindings& f, const std::string& refusal,
-               const Predictions& predictions) {
+               const Predictions& predictions, const Verdicts& verdicts) {
     JsonWriter out;
     out.BeginObject();
     out.String("command", "check-profile");
@@ -241,6 +292,7 @@ void WriteJson(const std::string& path, const ProfileFindings& f, const std::str
         out.Null("characterisation");
     }
     WritePredictionsJson(out, predictions, f);
+    WriteVerdictsJson(out, verdicts);
     if (refusal.empty()) {
         out.Null("error");
     } else {
@@ -250,7 +302,8 @@ void WriteJson(const std::string& path, const ProfileFindings& f, const std::str
     std::fputs(out.Text().c_str(), stdout);
 }
 
-void PrintText(const std::string& path, const ProfileFindings& f, const Predictions& predictions) {
+void PrintText(const std::string& path, const ProfileFindings& f, const Predictions& predictions,
+               const Verdicts& verdicts) {
     std::printf("profile: %s\n", path.c_str());
     std::printf("validation: status %d (%s)\n", f.status, ValidationStatusText(f.status));
     for (const std::string& l : f.report) std::printf("  %s\n", l.c_str());
@@ -318,12 +371,14 @@ void PrintText(const std::string& path, const ProfileFindings& f, const Predicti
                                                                         : std::string(c.command) + " FILE";
         std::printf("  %-20s %s\n", command.c_str(), c.text.c_str());
     }
+    std::printf("for host programs: %s\n", HostVerdict(verdicts).c_str());
+    std::printf("for ambrel's outputs: %s\n", OutputsVerdict(verdicts).c_str());
 }
 
 }  // namespace
 
 int RunCheckProfile(int argc, char** argv, int first) {
-    const CommandLine line = ParseCommandLine(argc, argv, first, {{"--json", false}});
+    const CommandLine line = ParseCommandLine(argc, argv, first, {{"--json", false}, {"--library", false}});
     if (line.Has("--help")) {
         std::fputs(kCheckProfileHelp, stdout);
         return kExitSuccess;
@@ -358,13 +413,24 @@ int RunCheckProfile(int argc, char** argv, int first) {
         refusal = "the library loads '" + path + "' but refuses its colorimetry (CCTAPI command 1 "
                   "gives -1): " + predictions.unusable;
     }
+    Verdicts verdicts;
+    verdicts.library = refusal;
+    verdicts.outputsTakeIt = predictions.outputsTakeIt;
+    verdicts.outputs = predictions.outputsRefusal;
+    // The exit follows one verdict; the error is the one that decided it.
+    const bool byLibrary = line.Has("--library");
+    // Both refusing: the library's words, which name what fails first.
+    const std::string failure =
+        byLibrary || (!verdicts.outputsTakeIt && !refusal.empty())
+            ? refusal
+            : (verdicts.outputsTakeIt ? std::string() : "no output takes '" + path + "': " + verdicts.outputs);
     if (json) {
-        WriteJson(path, findings, refusal, predictions);
+        WriteJson(path, findings, failure, predictions, verdicts);
     } else {
-        PrintText(path, findings, predictions);
+        PrintText(path, findings, predictions, verdicts);
     }
-    if (!refusal.empty()) {
-        ReportError("check-profile", refusal);
+    if (!failure.empty()) {
+        ReportError("check-profile", failure);
         return kExitFailed;
     }
     return kExitSuccess;

@@ -22,7 +22,8 @@ const char kPresetHelp[] =
     "usage: ambrel preset MODE [PATH] [--json]\n"
     "\n"
     "Applies a reading preset with Ambrel_Setting: the library computes the preset's ramp\n"
-    "into the context and sends it, with the preset level, to the graphics driver.\n"
+    "into the context and sends it, with the preset level, to the graphics driver's server\n"
+    "(on Linux the library's built-in RandR server, which writes the X display's gamma).\n"
     "\n"
     "  MODE    neutral (0), mild (1) or strong (2; every other number is strong too)\n"
     "  PATH    a folder holding the panel's profile, or a profile file; none: the\n"
@@ -30,14 +31,25 @@ const char kPresetHelp[] =
     "  --json  one JSON document on standard output\n"
     "\n"
     "Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
+    "The library takes only the maker's profiles: for another maker's display profile a\n"
+    "host's library would use the built-in defaults, so nothing is sent for it (set and run\n"
+    "take it for an output).\n"
     "Exit codes: 0 sent; 1 not sent (the result code is given in words), or PATH gave no\n"
     "usable profile (then nothing is sent; the reason on standard error); 2 usage error.\n";
 
 }  // namespace
 
+// The result in words as this build sends: on Linux the server that answers
+// is the library's built-in RandR one, never one a driver registered.
+std::string PresetResultText(int32_t result) {
+    if (result != AMBREL_DRIVER_REFUSED) return SendResultText(result);
+    return "nothing was sent: the graphics driver's server (the library's built-in RandR server) "
+           "refused the settings read: no X display, or no output with a CRTC to take the ramp";
+}
+
 // The result in words; for -11 also where presets would reach, or why nowhere.
 std::string SendFailureText(int32_t result) {
-    std::string text = std::to_string(result) + ": " + SendResultText(result);
+    std::string text = std::to_string(result) + ": " + PresetResultText(result);
     if (result == AMBREL_DRIVER_REFUSED) {
         text += " (presets reach: " + ambrel_platform::DescribePresetTarget() + ")";
     }
@@ -57,8 +69,25 @@ int RunPreset(int argc, char** argv, int first) {
     const bool json = line.Has("--json");
 
     ConsoleCapture capture;
-    ContextSession session(path);
+    ContextSession session(path, OtherMakers::kDescribe);
     DisplayColorContext* c = session.context();
+    if (session.describesOtherMaker()) {
+        // The preset goes through the library, which would take the defaults
+        // for this profile: nothing sent, and not a success.
+        const Failure other = {
+            "profile", "the library takes only the maker's profiles: for a host program '" +
+                           session.outputsProfile().file + "' gives the built-in defaults (" +
+                           session.outputsProfile().libraryRefusal +
+                           "), so no preset is sent for it; set and run take it for an output (--profile)"};
+        const std::vector<std::string> console = capture.Finish();
+        if (json) {
+            WriteFailureJson("preset", session, other);
+        } else {
+            PrintConsoleLines(console);
+        }
+        ReportError("preset", other.message + "; nothing was sent");
+        return kExitFailed;
+    }
     if (!session.failure().empty()) {
         // A preset for a panel the PATH did not characterise is not sent.
         const std::vector<std::string> console = capture.Finish();
@@ -110,7 +139,7 @@ int RunPreset(int argc, char** argv, int first) {
         out.String("name", PresetName(mode));
         out.Integer("level", level);
         out.Integer("result", result);
-        out.String("resultText", SendResultText(result));
+        out.String("resultText", PresetResultText(result));
         out.Bool("sent", result == AMBREL_OK);
         out.Gains("gains", gains);
         out.StringList("console", console);
@@ -128,7 +157,7 @@ int RunPreset(int argc, char** argv, int first) {
         std::printf("gains (red, green, blue): %.6f  %.6f  %.6f\n", gains.red, gains.green,
                     gains.blue);
         for (const std::string& note : notes) std::printf("note: %s\n", note.c_str());
-        std::printf("result: %d (%s)\n", result, SendResultText(result));
+        std::printf("result: %d (%s)\n", result, PresetResultText(result).c_str());
     }
     if (result != AMBREL_OK) {
         ReportError("preset", SendFailureText(result));

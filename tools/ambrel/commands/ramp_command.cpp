@@ -49,7 +49,9 @@ const char kRampHelp[] =
     "                   settings) and a colour-managed desktop puts the ramp on the screen\n"
     "  --json           one JSON document on standard output\n"
     "\n"
-    "Lines the library prints appear as 'library: ...' (in JSON: \"console\").\n"
+    "Lines the library prints appear as 'library: ...' (in JSON: \"console\"). The library\n"
+    "takes only the maker's profiles: for another maker's display profile a note says so\n"
+    "and the ramp is computed as set and run characterise an output with it.\n"
     "Exit codes: 0 computed; 1 PATH gave no usable profile (the reason on standard error),\n"
     "the library refused (a strength outside 0.5..1.5, or gains it cannot use), or the plot\n"
     "or profile could not be written; 2 usage error (a strength that is not a finite number).\n";
@@ -98,8 +100,8 @@ int CommandOf(const std::string& operation) {
 std::string RampDescription(const ContextSession& session, const RampRequest& request,
                             const std::string& strengthText, bool absolute) {
     std::string panel = "built-in sRGB defaults";
-    if (session.source() != AMBREL_SOURCE_DEFAULTS) {
-        std::string name = session.path();
+    if (session.source() != AMBREL_SOURCE_DEFAULTS || session.describesOtherMaker()) {
+        std::string name = session.describesOtherMaker() ? session.outputsProfile().file : session.path();
         if (session.source() == AMBREL_SOURCE_FOLDER && !session.folder().baseName.empty()) {
             name = session.folder().baseName;
         }
@@ -195,7 +197,7 @@ int RunRamp(int argc, char** argv, int first) {
     const std::string strengthText = line.Has("--strength") ? line.Value("--strength") : std::string();
 
     ConsoleCapture capture;
-    ContextSession session(path);
+    ContextSession session(path, OtherMakers::kDescribe);
     DisplayColorContext* c = session.context();
     Failure failure = session.failure();
     const int command = CommandOf(request.operation);
@@ -332,6 +334,9 @@ int RunRamp(int argc, char** argv, int first) {
         std::fputs(out.Text().c_str(), stdout);
     } else if (csv) {
         for (const std::string& l : console) std::fprintf(stderr, "library: %s\n", l.c_str());
+        if (session.describesOtherMaker()) {
+            std::fprintf(stderr, "note: %s\n", OtherMakerNote(session.outputsProfile()).c_str());
+        }
         PrintTable(output, true);
     } else {
         PrintConsoleLines(console);

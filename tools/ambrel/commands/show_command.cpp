@@ -40,8 +40,11 @@ const char kShowHelp[] =
     "any move back into the primaries' triangle. With a folder as PATH the profile base\n"
     "name composed for this machine and the files tried are shown. Lines the library\n"
     "prints appear as 'library: ...' (in JSON: \"console\").\n"
+    "The library takes only the maker's profiles: another maker's display profile gives a\n"
+    "host the built-in defaults. show says so in a note and then shows the profile as set\n"
+    "and run characterise an output with it.\n"
     "Exit codes: 0 shown; 1 PATH gave no usable profile (it names nothing, the folder holds\n"
-    "no profile for this panel, or the profile is refused: the reason on standard error),\n"
+    "no profile for this panel, or the profile is damaged: the reason on standard error),\n"
     "the library refused the colorimetry, or the plot could not be written; 2 usage error.\n";
 
 Chromaticity ChromaticityOf(const XYZ& v) { return ambrel::ChromaticityFromXYZ(v); }
@@ -83,7 +86,7 @@ int RunShow(int argc, char** argv, int first) {
         line.Has("--diagram") ? DiagramKindOf(line.Value("--diagram")) : DiagramKind::kXy;
 
     ConsoleCapture openCapture;
-    ContextSession session(path);
+    ContextSession session(path, OtherMakers::kDescribe);
     std::vector<std::string> console = openCapture.Finish();
     DisplayColorContext* c = session.context();
     Failure failure = session.failure();
@@ -127,7 +130,8 @@ int RunShow(int argc, char** argv, int first) {
     if (!plotPath.empty()) {
         ChromaticityPicture picture;
         picture.diagram = diagram;
-        picture.title = "ambrel show: " + (path.empty() ? std::string("built-in defaults") : path);
+        picture.title = "ambrel show: " + (path.empty() ? std::string("built-in defaults") : path) +
+                        (session.describesOtherMaker() ? " (as an output takes it)" : "");
         picture.red = ChromaticityOf(c->redXYZ);
         picture.green = ChromaticityOf(c->greenXYZ);
         picture.blue = ChromaticityOf(c->blueXYZ);

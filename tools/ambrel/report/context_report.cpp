@@ -25,6 +25,12 @@ std::string LoadedProfileFile(const ContextSession& session) {
 void PrintSource(const ContextSession& session) {
     std::printf("source: %d (%s)\n", session.source(), SourceText(session.source()));
     PrintFolderSearch(session.folder());
+    if (session.describesOtherMaker()) {
+        const OutputsProfile& p = session.outputsProfile();
+        std::printf("note: %s\n", OtherMakerNote(p).c_str());
+        std::printf("profile: '%s' as an output takes it, %s\n", p.file.c_str(),
+                    p.hasVcgt ? "its 'vcgt' the calibration" : "no 'vcgt': the identity ramp");
+    }
 }
 
 void WriteSourceJson(JsonWriter& json, const ContextSession& session) {
@@ -37,6 +43,18 @@ void WriteSourceJson(JsonWriter& json, const ContextSession& session) {
                                      : LoadResultText(session.errorType()));
     json.Bool("loadFailed", session.LoadFailed());
     WriteFolderJson(json, session.folder());
+    // What follows is the outputs' characterisation, not the library's.
+    if (!session.describesOtherMaker()) {
+        json.Null("outputsProfile");
+        return;
+    }
+    const OutputsProfile& p = session.outputsProfile();
+    json.BeginObject("outputsProfile");
+    json.String("path", p.file);
+    json.String("libraryRefusal", p.libraryRefusal);
+    json.Bool("vcgt", p.hasVcgt);
+    json.String("note", OtherMakerNote(p));
+    json.EndObject();
 }
 
 void WriteFailureJson(const char* command, const ContextSession& session, const Failure& failure) {
@@ -50,6 +68,7 @@ void WriteFailureJson(const char* command, const ContextSession& session, const 
 }
 
 WhiteSource WhiteSourceOf(const ContextSession& session) {
+    if (session.describesOtherMaker()) return ProfileWhiteSource(session.outputsProfile().whiteFromChad);
     if (session.source() == AMBREL_SOURCE_DEFAULTS) return {"defaults", "built-in defaults (D65)"};
     const std::string file = LoadedProfileFile(session);
     ambrel::CIccProfile* opened = nullptr;
