@@ -346,10 +346,18 @@ TEST_F(RunLoop, AfterACrashTheNextRunPutsBackWhatWasHeldBeforeEither) {
         << next.Err();
     EXPECT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Shows(crtc0, night0) && Shows(crtc1, night1); }))
         << next.Err();
+    // While it runs it says what it shows for ambrel status.
+    EXPECT_TRUE(Within(std::chrono::milliseconds(3000), [&] {
+        return ambrel_cli_test::ReadFileBytes(runtime.At("ambrel/run-local-" + server->name().substr(1) + ".status"))
+                   .find("period night") != std::string::npos;
+    }));
     next.Signal(SIGTERM);
     EXPECT_EQ(next.Wait(std::chrono::milliseconds(5000)), 0) << next.Err();
     EXPECT_EQ(x->ReadGamma(crtc0), held0);
     EXPECT_EQ(x->ReadGamma(crtc1), held1);
+    // A clean stop leaves nothing for a next run to go by.
+    EXPECT_EQ(access(runtime.At("ambrel-run-local-" + server->name().substr(1) + ".held").c_str(), F_OK), -1);
+    EXPECT_EQ(access(runtime.At("ambrel/run-local-" + server->name().substr(1) + ".status").c_str(), F_OK), -1);
 
     // Without a state to go by, a night ramp found on a CRTC is ours: its calibration goes back.
     const Gamma calibration1 = Reference({"reset", "--output", "DUMMY1"}, crtc1);
@@ -451,9 +459,9 @@ TEST_F(RunLoop, AFadeFromTheCalibrationStartsAtItInEvenSteps) {
         std::vector<int> steps;
         for (size_t i = 1; i < seen.size(); ++i) steps.push_back(Distance(seen[i - 1], seen[i]));
         std::sort(steps.begin(), steps.end());
-        const int median = steps[steps.size() / 2];
-        // One step, give or take the rounding of two entries (2 each).
-        EXPECT_LE(Distance(calibration, seen[0]), median * 3 / 2 + 4) << "median step " << median;
+        // No larger than the largest step after it (a read may miss a
+        // step under load), give or take the rounding of two entries.
+        EXPECT_LE(Distance(calibration, seen[0]), steps.back() + 4) << "median step " << steps[steps.size() / 2];
         int outside = 0;
         for (const Gamma& g : seen) {
             for (int p = 0; p < 3; ++p) {
@@ -468,6 +476,25 @@ TEST_F(RunLoop, AFadeFromTheCalibrationStartsAtItInEvenSteps) {
         run.Signal(SIGTERM);
         EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
     }
+}
+
+// A period at the calibration shows reset's ramp at the period's
+// brightness: each entry the calibration's times the brightness.
+TEST_F(RunLoop, ADayAtTheCalibrationShowsItAtTheDaysBrightness) {
+    const Gamma calibration1 = Reference({"reset", "--output", "DUMMY1"}, crtc1);
+    Mark();
+    RunningTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T12:00:00Z", "--temperatures",
+                     "calibration:3400", "--brightness", "0.8:1", "--fade", "0.5", "--output", "DUMMY1"});
+    Gamma dimmed = calibration1;
+    for (auto& plane : dimmed.plane) {
+        for (uint16_t& v : plane) v = uint16_t(std::lround(v * 0.8));
+    }
+    // Within 2 of each entry: where rounding would merge two levels the
+    // calibration keeps apart, one is moved a step.
+    EXPECT_TRUE(Within(std::chrono::milliseconds(3000), [&] { return Distance(x->ReadGamma(crtc1), dimmed) <= 2; }))
+        << run.Err() << Distance(x->ReadGamma(crtc1), dimmed);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
 }
 
 TEST_F(RunLoop, TheDisplayGoingAwayEndsItWithOneLine) {

@@ -35,6 +35,7 @@
 #include "route/route_choice.h"
 #include "run/held_ramps.h"
 #include "run/ramp_origin.h"
+#include "run/run_status.h"
 #include "run/run_lock.h"
 #include "schedule/schedule_clock.h"
 #include "screen/screen_connection.h"
@@ -181,6 +182,12 @@ public:
     explicit RunLoop(const RunLoopSettings& settings)
         : settings_(settings), options_(settings.options),
           planner_(std::make_unique<RoutePlanner>(options_.via, screen_, false)) {}
+    ~RunLoop() {
+        // However the run ends: a record of a run that is gone answers nothing.
+        if (published_) RemoveRunStatus(screen_.session().name());
+    }
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
     int Run();
 
 private:
@@ -193,6 +200,7 @@ private:
     void SaveHeld();
     void TakeBackAll();
     bool RootProfileChanged();
+    void PublishStatus(double instant);
     void StartFade(KeptOutput& o, double monotonic);
     bool Step(KeptOutput& o, double monotonic, double* wake);
     bool Apply(KeptOutput& o, const Look& look, bool force);
@@ -228,6 +236,11 @@ private:
     HeldRamps held_;
     bool reportedHeldFile_ = false;
     std::vector<uint8_t> rootProfile_;  // the root window's _ICC_PROFILE at the last reconcile
+    // What ambrel status reads: due after each event that changes it, and
+    // at each read-back while the temperature moves.
+    bool statusDue_ = true;
+    bool published_ = false;
+    bool reportedStatus_ = false;
 };
 
 bool RunLoop::ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why) {
@@ -460,6 +473,29 @@ bool RunLoop::RootProfileChanged() {
     return bytes != rootProfile_;
 }
 
+void RunLoop::PublishStatus(double instant) {
+    statusDue_ = false;
+    RunStatusRecord record;
+    record.pid = static_cast<long>(getpid());
+    record.display = screen_.session().name();
+    for (const KeptOutput& o : kept_) record.outputs.push_back({o.chosen.output.name, OutputRouteName(o.plan.route)});
+    record.calibration = calibrationMode_;
+    record.period = PeriodName(now_.period);
+    record.progress = ScheduleProgress(options_.schedule, settings_.utcOffset, now_);
+    record.temperature = now_.temperature;
+    record.brightness = now_.brightness;
+    for (const ScheduleChange& c : NextChanges(options_.schedule, settings_.utcOffset, instant, 2)) {
+        record.next.push_back({PeriodName(c.period), FormatInstant(c.time)});
+    }
+    std::string why;
+    if (WriteRunStatus(record, &why)) {
+        published_ = true;
+    } else if (!reportedStatus_) {
+        Say(why + ": ambrel status cannot tell what this run shows");
+        reportedStatus_ = true;
+    }
+}
+
 void RunLoop::SaveHeld() {
     HeldRampsFile file;
     file.pid = static_cast<long>(getpid());
@@ -517,6 +553,8 @@ int RunLoop::Stop() {
     if (!Restore(&unrestored)) throw std::runtime_error("the ramps held at start could not all be put back");
     // Put back: nothing left for a next run to undo.
     RemoveHeldRamps(screen_.session().name());
+    RemoveRunStatus(screen_.session().name());
+    published_ = false;
     if (unrestored.empty()) return kExitSuccess;
     for (const std::string& name : unrestored) {
         if (name.empty()) continue;  // said where it failed
@@ -683,6 +721,7 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
         }
     }
     kept_ = next;
+    statusDue_ = true;
     for (const std::string& name : options_.outputs) {
         if (FindOutput(screen, name) < 0 && reportedDark_.insert(name).second) {
             Say(name + " is not lit: it gets its ramp once it is");
@@ -710,6 +749,7 @@ void RunLoop::OnSignal(int signal, double monotonic) {
         return;
     }
     if (stopSignals_ > 0) return;
+    statusDue_ = true;
     TakeBackAll();
     if (signal == SIGUSR1) {
         calibrationMode_ = !calibrationMode_;
@@ -842,6 +882,7 @@ int RunLoop::Run() {
                 Kelvin(now_.temperature));
             period_ = now_.period;
             periodKnown_ = true;
+            statusDue_ = true;
         }
 
         bool lost = false;
@@ -866,7 +907,10 @@ int RunLoop::Run() {
             rootChanged = !lost && stopSignals_ == 0 && RootProfileChanged();
             lastReadBack_ = monotonic;
             wake = std::min(wake, lastReadBack_ + kReadBackSeconds);
+            const bool moving = now_.period == SchedulePeriod::kDusk || now_.period == SchedulePeriod::kDawn;
+            statusDue_ = statusDue_ || fading || moving;
         }
+        if (!lost && stopSignals_ == 0 && statusDue_) PublishStatus(instant);
         if (stopSignals_ > 0 && !fading) return Stop();
         if (!calibrationMode_ && stopSignals_ == 0) {
             double step = SecondsUntilStep(options_.schedule, settings_.utcOffset, instant,
