@@ -374,6 +374,7 @@ TEST_F(RunLoop, AfterACrashTheNextRunPutsBackWhatWasHeldBeforeEither) {
 // A program that writes its own ramp every second: put back once, then left
 // alone with one line; its reset is the sign it is done, and is put back.
 TEST_F(RunLoop, AnotherProgramThatKeepsWritingItsRampIsLeftAlone) {
+    const Gamma calibration0 = Reference({"reset", "--output", "DUMMY0"}, crtc0);
     const Gamma night0 = Reference({"set", "3400", "--output", "DUMMY0"}, crtc0);
     Mark();
     RunningTool run(kNight);
@@ -395,6 +396,16 @@ TEST_F(RunLoop, AnotherProgramThatKeepsWritingItsRampIsLeftAlone) {
         x->WriteGamma(crtc0, Identity(theirs.plane[0].size()));
         EXPECT_TRUE(Within(std::chrono::milliseconds(5000), [&] { return Shows(crtc0, night0); })) << run.Err();
     }
+    // Left alone again, then asked for by the user: SIGUSR1's calibration reaches it at once.
+    for (int time = 0; time < 2; ++time) {
+        x->WriteGamma(crtc0, theirs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    }
+    ASSERT_TRUE(Shows(crtc0, theirs)) << run.Err();
+    EXPECT_EQ(Count(run.Err(), "DUMMY0: another program keeps setting its ramps; leaving it alone"), 2u) << run.Err();
+    run.Signal(SIGUSR1);
+    EXPECT_TRUE(Within(std::chrono::milliseconds(2000), [&] { return Shows(crtc0, calibration0); }))
+        << run.Err();
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 0) << run.Err();
 }
