@@ -22,6 +22,7 @@
 #include "support/x11/x11_fixture.h"
 
 #include <X11/Xatom.h>
+#include "x11/scripted_x_server.h"
 #include "x11/silent_display.h"
 
 using namespace ambrel_test;
@@ -235,6 +236,40 @@ TEST_F(OneRun, AnotherClientsClaimIsHonouredAndItsPidNeverSignalled) {
     EXPECT_TRUE(Within(milliseconds(3000), [&] { return Shows(night); })) << run.Err();
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(milliseconds(5000)), 0) << run.Err();
+}
+
+// A server that refuses the selection's requests (the scripted one answers
+// only what the X module asks): said in one line, and the lock file alone
+// keeps a second run of this environment off.
+TEST(RefusedClaim, IsSaidAndTheLockFileAloneHolds) {
+    TempFolder runtime, config;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    ScriptedScreen screen;
+    screen.crtcs = {{0x41, 256}};
+    screen.outputs = {{0x51, "DUMMY0", 0x41, true, ""}};
+    ScriptedXServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(screen, &why)) << why;
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display != nullptr ? display : "";
+    setenv("DISPLAY", server.name().c_str(), 1);
+    RunningTool run(kNight);
+    ASSERT_TRUE(Within(milliseconds(3000), [&] { return server.GammaWrites(0x41) > 0; })) << run.Err();
+    EXPECT_NE(run.Err().find("ambrel run: the X server refused a grab (X display " + server.name() +
+                             "): only the lock file " + runtime.path()),
+              std::string::npos)
+        << run.Err();
+    const cli::ToolRun second = cli::RunTool(kNight);
+    EXPECT_EQ(second.exitCode, 1) << second.err;
+    EXPECT_NE(second.err.find("as process " + std::to_string(run.pid()) + " (ambrel), which holds " +
+                              runtime.path()),
+              std::string::npos)
+        << second.err;
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(milliseconds(5000)), 0) << run.Err();
+    setenv("DISPLAY", kept.c_str(), 1);
 }
 
 // run's signals are blocked from main's first line: every other command

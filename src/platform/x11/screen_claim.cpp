@@ -166,6 +166,14 @@ ScreenClaim Fail(std::string* why, const std::string& reason) {
     return ScreenClaim::kFailed;
 }
 
+// A request that came back with an error: refused while the connection
+// stands, else the connection's loss.
+ScreenClaim Refused(XSession& session, XErrorTrap& trap, std::string* why, const std::string& reason) {
+    if (trap.Failed() || session.lost()) return Fail(why, ConnectionLossReason(session));
+    *why = reason;
+    return ScreenClaim::kRefused;
+}
+
 }  // namespace
 
 std::string ScreenClaimName(const std::string& prefix, int screen) {
@@ -185,13 +193,13 @@ ScreenClaim ClaimScreenSelection(XSession& session, const std::string& selection
     xcb_atom_t atom = XCB_ATOM_NONE, pidAtom = XCB_ATOM_NONE, statusAtom = XCB_ATOM_NONE;
     if (!Atom(session, selection.c_str(), true, &atom) || !Atom(session, kPidAtom, true, &pidAtom) ||
         !Atom(session, kStatusAtom, true, &statusAtom) || atom == XCB_ATOM_NONE) {
-        return Fail(why, "the X server did not name the selection " + selection + display);
+        return Refused(session, trap, why, "the X server did not name the selection " + selection + display);
     }
     ServerGrab grab(session, *calls);
-    if (!grab.Take()) return Fail(why, "the X server refused a grab" + display);
+    if (!grab.Take()) return Refused(session, trap, why, "the X server refused a grab" + display);
     uint32_t owner = XCB_WINDOW_NONE;
     if (!Owner(session, *calls, atom, &owner)) {
-        return Fail(why, "the X server did not say who owns " + selection + display);
+        return Refused(session, trap, why, "the X server did not say who owns " + selection + display);
     }
     if (owner != XCB_WINDOW_NONE) {
         ReadHolder(session, owner, holder);
@@ -205,7 +213,7 @@ ScreenClaim ClaimScreenSelection(XSession& session, const std::string& selection
                                                           1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                                                           XCB_CW_OVERRIDE_REDIRECT, values)
                                    .sequence);
-    if (!made) return Fail(why, "the X server refused the window that holds " + selection + display);
+    if (!made) return Refused(session, trap, why, "the X server refused the window that holds " + selection + display);
     const uint32_t pidValue = static_cast<uint32_t>(pid);
     bool marked = AwaitAccepted(session, calls->changePropertyChecked(c, XCB_PROP_MODE_REPLACE, window, pidAtom,
                                                                       XCB_ATOM_CARDINAL, 32, 1, &pidValue)
@@ -217,13 +225,13 @@ ScreenClaim ClaimScreenSelection(XSession& session, const std::string& selection
                                                                      statusPath.data())
                                             .sequence);
     }
-    if (!marked) return Fail(why, "the X server refused the holder's properties" + display);
+    if (!marked) return Refused(session, trap, why, "the X server refused the holder's properties" + display);
     if (!AwaitAccepted(session, calls->setSelectionOwnerChecked(c, window, atom, XCB_CURRENT_TIME).sequence)) {
-        return Fail(why, "the X server refused the selection " + selection + display);
+        return Refused(session, trap, why, "the X server refused the selection " + selection + display);
     }
     // Read back: the owner is ours only when the server says so.
     if (!Owner(session, *calls, atom, &owner)) {
-        return Fail(why, "the X server did not say who owns " + selection + display);
+        return Refused(session, trap, why, "the X server did not say who owns " + selection + display);
     }
     if (owner != window) {
         if (owner != XCB_WINDOW_NONE) ReadHolder(session, owner, holder);

@@ -24,7 +24,11 @@ struct ScreenClaimHolder {
 enum class ScreenClaim {
     kClaimed,  // ours for as long as the session's connection lasts
     kHeld,     // another holds it: holder says who
-    kFailed,   // the server did not say, or refused; why says so
+    // The server answered with an error (an untrusted connection under the
+    // SECURITY extension may not own selections, say); the connection
+    // still works. why says which request.
+    kRefused,
+    kFailed,  // the server did not answer, or the connection broke; why says so
 };
 
 // The selection for a screen: prefix + "_S" + screen.

@@ -8,8 +8,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
+#include "cli/terminal_text.h"
 #include "platform/x11/screen_claim.h"
 #include "platform/x11/session.h"
 #include "run/run_status.h"
@@ -102,6 +104,14 @@ bool RunLock::Take(const std::string& display, std::string* why) {
         *session, selection, static_cast<long>(::getpid()), RunStatusPath(session->name()), &holder, &reason);
     if (claim == ambrel_platform::ScreenClaim::kClaimed) {
         claim_ = std::move(session);
+        return true;
+    }
+    if (claim == ambrel_platform::ScreenClaim::kRefused) {
+        // Said, and the run goes on under the lock file alone, as a run on
+        // such a connection always has.
+        PrintLine(stderr, "ambrel run: " + reason + ": only the lock file " + path_ +
+                              " keeps a second run off this display");
+        std::fflush(stderr);
         return true;
     }
     ::close(fd_);

@@ -27,7 +27,9 @@ public:
     // Takes the lock for the display (":0", ":0.1" and "unix:0" are one
     // display), then its screen's selection on the display DISPLAY names;
     // false with one line saying why: another run holds either (its process
-    // named), or the file or the selection cannot be had.
+    // named), or the file or the selection cannot be had. A server that
+    // refuses the selection's requests (an untrusted connection) is said
+    // on standard error, and the file alone holds.
     bool Take(const std::string& display, std::string* why);
     // The file alone (no X display asked), for a process that only checks
     // the file's rule.
