@@ -133,6 +133,33 @@ TEST_F(OneRun, SigtermAtAnyMomentOfTheStartExitsZeroWithTheScreenAsItWas) {
     }
 }
 
+// The start held still where it reads its configuration (strace delays
+// that one open), and SIGTERM sent then: before the loop, where a signal
+// not yet blocked ended the process by its default action.
+TEST_F(OneRun, SigtermWhileTheStartReadsItsConfigurationExitsZero) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:3400\n"));
+    TempFolder streams;
+    const pid_t tracer = cli::StartProgram(
+        {"/usr/bin/strace", "-o", "/dev/null", "-P", config.At("ambrel/ambrel.conf"), "-e", "trace=openat", "-e",
+         "inject=openat:delay_enter=500000", cli::ToolPath(), "run", "--at", "2026-12-24T23:00:00Z", "--fade", "0.2"},
+        streams.At("out"), streams.At("err"));
+    ASSERT_GT(tracer, 0);
+    pid_t tool = 0;
+    ASSERT_TRUE(Within(milliseconds(3000), [&] {
+        std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
+        return static_cast<bool>(children >> tool) && tool > 0;
+    }));
+    std::this_thread::sleep_for(milliseconds(250));  // inside the delayed open
+    kill(tool, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(tracer, &status, 0), tracer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "")
+        << cli::ReadFileBytes(streams.At("err"));
+    EXPECT_TRUE(Shows(held));
+}
+
 TEST_F(OneRun, StatusAndToggleFindTheRunOfTheDisplay) {
     // None running: one line, exit 1, for each of the two.
     for (const char* command : {"status", "toggle"}) {
