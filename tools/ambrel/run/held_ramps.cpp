@@ -58,18 +58,12 @@ bool WholeNumber(const std::string& word, long low, long high, long* value) {
     return *value >= low && *value <= high;
 }
 
-std::string RuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/";
-    return std::string();
-}
-
 }  // namespace
 
 std::string HeldRampsPath(const std::string& display) {
-    const std::string folder = RuntimeFolder();
-    if (!folder.empty()) return folder + "ambrel-run-" + DisplayLockName(display) + ".held";
-    return "/tmp/ambrel-run-" + std::to_string(::geteuid()) + "-" + DisplayLockName(display) + ".held";
+    std::string path = RunLockPath(display);
+    path.replace(path.size() - std::strlen(".lock"), std::strlen(".lock"), ".held");
+    return path;
 }
 
 std::string HeldRampsText(const HeldRampsFile& file) {
