@@ -172,22 +172,10 @@ TEST_F(OneRun, StatusAndToggleFindTheRunOfTheDisplay) {
     RunningTool run(kNight);
     ASSERT_TRUE(Within(milliseconds(3000), [&] { return Shows(night); })) << run.Err();
     // Found from another environment too: through the display's selection,
-    // whose owner names the run's process and where it publishes its state.
+    // whose owner names the run's process and where it publishes its state
+    // (in the run's runtime folder, not this one's).
     setenv("XDG_RUNTIME_DIR", other.path().c_str(), 1);
     const std::string pid = std::to_string(run.pid());
-    const std::string published =
-        runtime.At("ambrel/run-local-" + server->name().substr(server->name().rfind(':') + 1) + ".status");
-    if (!std::ifstream(published).good()) {
-        // A run that publishes nothing yet: named, and no state made up.
-        const cli::ToolRun bare = cli::RunTool({"status"});
-        EXPECT_EQ(bare.exitCode, 1) << bare.err;
-        EXPECT_EQ(bare.ErrLines().size(), 1u) << bare.err;
-        EXPECT_NE(bare.err.find("process " + pid + " runs on X display"), std::string::npos) << bare.err;
-        runtime.Write("ambrel/" + published.substr(published.rfind('/') + 1),
-                      "ambrel-run-status 1\npid " + pid + "\ndisplay " + server->name() +
-                          "\noutput DUMMY0 randr\ncalibration 0\nperiod night\nprogress 0.5\n"
-                          "temperature 3400\nbrightness 1\nnext dawn 2026-12-25T06:40:00Z\nend\n");
-    }
     const cli::ToolRun text = cli::RunTool({"status"});
     EXPECT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("run: process " + pid + " on X display " + server->name() + "\n"), std::string::npos)
@@ -204,6 +192,11 @@ TEST_F(OneRun, StatusAndToggleFindTheRunOfTheDisplay) {
     EXPECT_EQ(doc["period"].String(), "night");
     EXPECT_EQ(doc["temperature"].Number(), 3400.0);
     EXPECT_EQ(doc["brightness"].Number(), 1.0);
+    EXPECT_GE(doc["progress"].Number(), 0.0);
+    EXPECT_LE(doc["progress"].Number(), 1.0);
+    // Midnight in Berlin at Christmas: the dawn comes next.
+    EXPECT_EQ(doc["next"][size_t{0}]["period"].String(), "dawn");
+    EXPECT_EQ(doc["next"][size_t{0}]["time"].String().rfind("2026-12-25T", 0), 0u) << json.out;
     EXPECT_TRUE(doc["error"].IsNull());
     cli::ToolRun toggled = cli::RunTool({"toggle"});
     EXPECT_EQ(toggled.exitCode, 0) << toggled.err;
