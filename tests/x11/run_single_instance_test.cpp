@@ -140,10 +140,19 @@ TEST_F(OneRun, SigtermWhileTheStartReadsItsConfigurationExitsZero) {
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
     config.Write("ambrel/ambrel.conf", std::string("[run]\nlocation = 52.52:13.40\ntemperatures = 6500:3400\n"));
     TempFolder streams;
+    // LeakSanitizer cannot work under ptrace; the rest of a sanitizer build's checks still do.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string keptAsan = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (keptAsan + (keptAsan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     const pid_t tracer = cli::StartProgram(
         {"/usr/bin/strace", "-o", "/dev/null", "-P", config.At("ambrel/ambrel.conf"), "-e", "trace=openat", "-e",
          "inject=openat:delay_enter=500000", cli::ToolPath(), "run", "--at", "2026-12-24T23:00:00Z", "--fade", "0.2"},
         streams.At("out"), streams.At("err"));
+    if (asan != nullptr) {
+        setenv("ASAN_OPTIONS", keptAsan.c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
     ASSERT_GT(tracer, 0);
     pid_t tool = 0;
     ASSERT_TRUE(Within(milliseconds(3000), [&] {
