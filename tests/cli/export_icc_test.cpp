@@ -153,7 +153,7 @@ TEST(CliExportIcc, TheProfileCarriesTheRampAndThePanelsColorimetry) {
 
         // The library's own reader takes it, shows its 'vcgt', and leaves it
         // to the desktop: not a maker's profile.
-        const ToolRun check = RunTool({"check-profile", file, "--json"});
+        const ToolRun check = RunTool({"check-profile", file, "--library", "--json"});
         EXPECT_EQ(check.exitCode, 1);
         EXPECT_NE(check.err.find("ambrel ramp --export-icc wrote it"), std::string::npos) << check.err;
         const JsonValue report = check.Json();

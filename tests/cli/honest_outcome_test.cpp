@@ -74,15 +74,21 @@ TEST(CliHonestOutcome, APathThatGivesNoProfileFailsWithItsReason) {
     const Outcome outcomes[] = {
         {"missing", dir.At("no such.icm"), "path", {"'" + dir.At("no such.icm") + "' names no file or folder"}},
         {"junk", junk, "profile", {"'" + junk + "'", "validation status 3", defaults}},
-        {"foreign creator", foreignPath, "profile",
-         {"creator is 'ABCD'", "only 'QALU' in both", defaults}},
-        {"foreign manufacturer and creator", neitherPath, "profile",
-         {"device manufacturer is 'APPL' and creator is 0x00000000", defaults}},
         {"no white", noWhitePath, "profile", {"lacks what the library needs: 'wtpt'", defaults}},
     };
     for (const Outcome& o : outcomes) {
         for (const auto& command : CommandsOn(o.path)) ExpectFailure(o, command);
     }
+    // Another maker's display profile: show and ramp describe it as an
+    // output takes it (tests/cli/other_makers_profile_test.cpp); a preset
+    // goes through the library, which would take the defaults: not sent.
+    const std::string makers = "the library takes only the maker's profiles";
+    const Outcome others[] = {
+        {"foreign creator", foreignPath, "profile", {"creator is 'ABCD'", "only 'QALU' in both", makers}},
+        {"foreign manufacturer and creator", neitherPath, "profile",
+         {"device manufacturer is 'APPL' and creator is 0x00000000", makers}},
+    };
+    for (const Outcome& o : others) ExpectFailure(o, {"preset", "mild", o.path});
 }
 
 // The base name the library composes here: the BIOS version before its first

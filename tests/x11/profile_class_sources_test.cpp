@@ -154,6 +154,11 @@ TEST_F(ProfileClassSources, AnOutputPropertyThatCannotCharacteriseIsPassedOverFo
     // The root window's white, X 0.97 Y 1 Z 0.92.
     EXPECT_NEAR(doc["outputs"][0]["white"]["x"].Number(), 0.97 / 2.89, 1e-4);
     EXPECT_NEAR(doc["outputs"][0]["white"]["y"].Number(), 1.0 / 2.89, 1e-4);
+    const cli::ToolRun text = cli::RunTool({"outputs"});
+    EXPECT_NE(text.out.find("note: DUMMY0's _ICC_PROFILE is not used (it is a named colour profile ('nmcl'), not a "
+                            "display profile); the root window's _ICC_PROFILE stands in"),
+              std::string::npos)
+        << text.out;
 
     // A printer profile on the root window too: the defaults, the first refusal said.
     x->SetRootIccProfile(Text(PrinterProfile()));

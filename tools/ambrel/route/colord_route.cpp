@@ -249,7 +249,7 @@ bool ColordRoute::WaitForDefaultCalibration(const std::string& output, const std
     std::string filename, ignored;
     std::vector<uint8_t> bytes;
     if (!colord_.ProfileFilename(profile, &filename, &ignored) || filename.empty() ||
-        !ReadProfileFile(filename, &bytes, &ignored)) {
+        !ReadProfileBytes(filename, &bytes, &ignored)) {
         return true;
     }
     const OutputCharacterisation now = CharacteriseProfile(bytes, ProfileSource::kOption, filename, "");

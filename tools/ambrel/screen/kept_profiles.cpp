@@ -28,7 +28,7 @@ std::vector<KeptProfile> LoadKeptProfiles(const Screen& screen) {
         if (k.source == ProfileSource::kDefaults || k.file.empty()) {
             k.source = ProfileSource::kDefaults;
             k.file.clear();
-        } else if (!ReadProfileFile(k.file, &k.bytes, &why)) {
+        } else if (!ReadProfileBytes(k.file, &k.bytes, &why)) {
             continue;
         }
         kept.push_back(k);

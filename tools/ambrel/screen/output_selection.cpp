@@ -139,6 +139,10 @@ std::string ProfileText(const OutputCharacterisation& c) {
 
 std::string RefusalText(const OutputCharacterisation& c) {
     if (c.refusal.empty()) return std::string();
+    // A refused source is passed over for the next one, which may be a profile.
+    if (c.source != ProfileSource::kDefaults) {
+        return c.refusedOrigin + " is not used (" + c.refusal + "); " + c.origin + " stands in";
+    }
     return c.refusedOrigin + " is not used (" + c.refusal + "); the built-in sRGB defaults stand in";
 }
 
