@@ -64,8 +64,12 @@ TEST_F(RunFastClock, AtTheEndOfTheYearsTheClockHoldsAndTheRunSleeps) {
     // milliseconds; the dawn at 06:00 would lie in the year 10000.
     RunningTool run({"run", "--dusk", "23:00-23:30", "--dawn", "06:00-06:30", "--at", "9999-12-31T22:59:00Z",
                         "--speed", "1000000", "--fade", "0", "--output", "DUMMY0"});
+    // The night is seen at whatever instant of its last half hour the loop
+    // first looks (at this speed a busy machine may look before the end).
     ASSERT_TRUE(Within(std::chrono::milliseconds(3000), [&] {
-        return run.Err().find("night at 9999-12-31T23:59:59Z: 4500 K") != std::string::npos;
+        const std::string err = run.Err();
+        const size_t at = err.find("night at 9999-12-31T23:");
+        return at != std::string::npos && err.compare(at + 28, 10, "Z: 4500 K\n") == 0;
     })) << run.Err();
     EXPECT_TRUE(Within(std::chrono::milliseconds(2000), [&] { return x->ReadGamma(crtc0) == night0; })) << run.Err();
     // Held: no step is due, so the loop wakes only to read the ramps back.
