@@ -12,6 +12,7 @@ packages=(
   libxxf86vm-dev
   libmpfr-dev python3
   groff-base
+  strace
 )
 
 missing=()
