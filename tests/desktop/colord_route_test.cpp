@@ -19,6 +19,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -57,31 +58,41 @@ const StoredColorants kUserColorants = {
 
 // The gains for kelvin on the user's panel, solved on the primaries a reader
 // of its profile finds: from the values as the profile stores them.
-ambrel_x11_test::Vec3 UserGains(int kelvin) {
+ambrel_x11_test::Vec3 GainsOn(const StoredColorants& s, int kelvin) {
     using ambrel_x11_test::AsStored;
     return ambrel_x11_test::GainsOn(
-        ambrel_x11_test::ProfilePrimaries({AsStored(kUserColorants.red), AsStored(kUserColorants.green),
-                                           AsStored(kUserColorants.blue), AsStored(kUserColorants.white)}),
+        ambrel_x11_test::ProfilePrimaries({AsStored(s.red), AsStored(s.green), AsStored(s.blue), AsStored(s.white)}),
         kelvin);
 }
 
+ambrel_x11_test::Vec3 UserGains(int kelvin) { return GainsOn(kUserColorants, kelvin); }
+
+// sRGB's colorants adapted to D50, and D65: the panel as a second profiling
+// of it found it.
+const StoredColorants kChosenColorants = {
+    {0.4361, 0.2225, 0.0139}, {0.3851, 0.7169, 0.0971}, {0.1431, 0.0606, 0.7141}, {0.9505, 1.0, 1.089}};
+
 // A user's own calibrated profile of the panel, from a profiling tool: a
 // Display P3 panel (D65) with a warm calibration of its own in 'vcgt'.
-ambrel_test::IccBytes UserProfile(uint16_t (&table)[3][256]) {
+// tops: each channel's top of the calibration; deviceClass another class
+// makes it a profile of something else than a display.
+ambrel_test::IccBytes UserProfile(uint16_t (&table)[3][256], const StoredColorants& colorants = kUserColorants,
+                                  const std::array<double, 3>& tops = {1.0, 0.97, 0.91},
+                                  uint32_t deviceClass = ambrel_test::Sig("mntr")) {
     ambrel_test::MakerProfileOptions options;
-    options.red = kUserColorants.red;
-    options.green = kUserColorants.green;
-    options.blue = kUserColorants.blue;
-    options.white = kUserColorants.white;
+    options.red = colorants.red;
+    options.green = colorants.green;
+    options.blue = colorants.blue;
+    options.white = colorants.white;
     options.vcgt.entries.clear();
     for (int c = 0; c < 3; ++c) {
-        const double top = c == 0 ? 1.0 : c == 1 ? 0.97 : 0.91;
         for (int i = 0; i < 256; ++i) {
-            table[c][i] = uint16_t(std::lround(top * 65535.0 * std::pow(i / 255.0, 1.05)));
+            table[c][i] = uint16_t(std::lround(tops[size_t(c)] * 65535.0 * std::pow(i / 255.0, 1.05)));
             options.vcgt.entries.push_back(table[c][i]);
         }
     }
     ambrel_test::IccProfileLayout layout = ambrel_test::MakerProfileLayout(options);
+    layout.deviceClass = deviceClass;
     layout.manufacturer = ambrel_test::Sig("APPL");
     layout.creator = ambrel_test::Sig("argl");
     return ambrel_test::WriteIcc(layout);
@@ -147,10 +158,10 @@ protected:
     // otherwise read a part of it), waits until colord has
     // it and makes it the device's default; colord's object of it ("" when
     // that fails).
-    std::string MakeUserProfileDefault(const ambrel_test::IccBytes& user) {
-        const std::string file = session->IccFolder() + "/user-p3.icc";
-        ambrel_test::WriteFile(session->folder().At("user-p3.icc"), user);
-        EXPECT_EQ(std::rename(session->folder().At("user-p3.icc").c_str(), file.c_str()), 0);
+    std::string MakeUserProfileDefault(const ambrel_test::IccBytes& user, const std::string& name = "user-p3.icc") {
+        const std::string file = session->IccFolder() + "/" + name;
+        ambrel_test::WriteFile(session->folder().At(name), user);
+        EXPECT_EQ(std::rename(session->folder().At(name).c_str(), file.c_str()), 0);
         std::string profile, why;
         if (!Eventually([&] {
                 return colord_.FindProfileByFilename(file, &profile, &why) == ColordLookup::kFound;
@@ -654,6 +665,74 @@ TEST_F(ColordRouteTest, RunGoesThroughColordOnTheUsersProfileAndGivesItBackAtSto
         EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), calibration) <= kTolerance; }))
             << "farthest " << Farthest(Crtc(), calibration);
         EXPECT_TRUE(OurFiles().empty());
+    }
+}
+
+// While run runs, the user makes another profile the display's default (in
+// the desktop's colour settings): a display profile characterises the
+// output from then on, and the reading ramp is built on its calibration; one
+// that cannot characterise leaves the characterisation as it was. Either is
+// said once, our reading profile is the default again, and SIGTERM gives the
+// device the user's choice, not the default from before the run.
+TEST_F(ColordRouteTest, RunTakesTheDefaultTheUserChoosesWhileItRuns) {
+    uint16_t table[3][256];
+    const std::string first = MakeUserProfileDefault(UserProfile(table));
+    ASSERT_FALSE(first.empty());
+    const int size = int(Crtc().plane[0].size());
+    const std::string reading = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
+    const Gamma before = ExpectedRamp(table, UserGains(3400), 1.0, size);
+
+    struct Case {
+        const char* what;
+        uint32_t deviceClass;
+        bool characterises;
+    };
+    for (const Case& c : {Case{"a display profile", ambrel_test::Sig("mntr"), true},
+                          Case{"a printer profile", ambrel_test::Sig("prtr"), false}}) {
+        SCOPED_TRACE(c.what);
+        ambrel_x11_test::RunningTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T23:00:00Z",
+                                          "--temperatures", "6500:3400", "--fade", "0"});
+        ASSERT_TRUE(Eventually([&] { return Farthest(Crtc(), before) <= kTolerance; }, std::chrono::seconds(8)))
+            << "farthest " << Farthest(Crtc(), before) << "\n" << run.Err();
+
+        uint16_t chosenTable[3][256];
+        const std::string name = std::string("chosen-") + (c.characterises ? "display" : "printer") + ".icc";
+        const std::string chosen = MakeUserProfileDefault(
+            UserProfile(chosenTable, kChosenColorants, {0.94, 1.0, 0.86}, c.deviceClass), name);
+        ASSERT_FALSE(chosen.empty());
+        const std::string file = session->IccFolder() + "/" + name;
+        const std::string said = c.characterises
+                                     ? "DUMMY0: the display's default profile is now " + file +
+                                           " (chosen by the user); it characterises DUMMY0 from now on"
+                                     : "DUMMY0: the display's default profile is now " + file +
+                                           " (chosen by the user), which cannot characterise DUMMY0";
+        const Gamma want = c.characterises ? ExpectedRamp(chosenTable, GainsOn(kChosenColorants, 3400), 1.0, size)
+                                           : before;
+        EXPECT_TRUE(Eventually([&] {
+            const std::vector<std::string> now = DeviceProfiles();
+            return run.Err().find(said) != std::string::npos && !now.empty() && Filename(now[0]) == reading &&
+                   Farthest(Crtc(), want) <= kTolerance;
+        })) << "farthest " << Farthest(Crtc(), want) << "\n" << run.Err();
+        EXPECT_NE(ambrel_cli_test::ReadFileBytes(reading).find("ambrel 3400 K, DUMMY0"), std::string::npos);
+        std::this_thread::sleep_for(std::chrono::seconds(3));  // a read-back more: said once
+        const std::string err = run.Err();
+        EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+        EXPECT_EQ(err.find("was changed by another program"), std::string::npos) << err;
+
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(15)), 0) << run.Err();
+        EXPECT_EQ(DeviceProfiles().at(0), chosen) << run.Err();
+        if (c.characterises) {
+            const Gamma calibration = ambrel_x11_test::ExpectedGamma(chosenTable, size);
+            EXPECT_TRUE(Eventually([&] { return Farthest(Crtc(), calibration) <= kTolerance; }))
+                << "farthest " << Farthest(Crtc(), calibration);
+        }
+        EXPECT_TRUE(OurFiles().empty());
+        // The next round starts again from the first user's profile.
+        std::string why;
+        ASSERT_TRUE(colord_.MakeProfileDefault(kDevicePath, first, &why)) << why;
+        ASSERT_TRUE(colord_.RemoveProfile(kDevicePath, chosen, &why)) << why;
+        ASSERT_TRUE(Eventually([&] { return Farthest(Crtc(), ambrel_x11_test::ExpectedGamma(table, size)) <= 1; }));
     }
 }
 

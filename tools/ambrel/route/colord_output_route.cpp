@@ -13,6 +13,9 @@ namespace {
 constexpr auto kOutputLockWait = std::chrono::seconds(30);
 // colord and the compositor are not flooded: one write a second at most.
 constexpr double kFastestColordStep = 1.0;
+// The look for the user's choice is skipped while a set or reset holds the
+// output, and the loop is not held up for it.
+constexpr auto kChoiceLockWait = std::chrono::milliseconds(200);
 
 GammaReadBack RandrReadBack(RandrRoute& randr, const ScreenOutput& output) {
     return [&randr, &output](std::vector<uint16_t> (&planes)[3], std::string* why) {
@@ -88,6 +91,13 @@ bool ColordOutputRoute::Write(const ChosenOutput& chosen, const ColorRamp& ramp,
             return false;
     }
     return FallBack(chosen.output, ramp, colordWhy, note, why);
+}
+
+bool ColordOutputRoute::TakeUserDefault(const std::string& output, UserDefault* chosen) {
+    std::string ignored;
+    OutputLock lock;
+    if (!lock.Take(output, kChoiceLockWait, &ignored)) return false;
+    return colord_.TakeUserDefault(output, chosen);
 }
 
 bool ColordOutputRoute::Reset(const ChosenOutput& chosen, std::string* note, std::string* why) {

@@ -37,6 +37,12 @@ public:
     // The compositor's own gamma where it applies colord's profiles, else RandR's.
     bool ReadBack(const ScreenOutput& output, std::vector<uint16_t> (&planes)[3], std::string* why) override;
 
+    // A default neither ours nor the one kept to give back: the user's
+    // choice, kept in the route's state in its place (and as the output's
+    // source when it characterises). Not looked for while another command
+    // holds the output.
+    bool TakeUserDefault(const std::string& output, UserDefault* chosen) override;
+
 private:
     bool FallBack(const ScreenOutput& output, const ColorRamp& ramp, const std::string& colordWhy,
                   std::string* note, std::string* why);

@@ -113,6 +113,43 @@ bool ColordRoute::DefaultIsOurs(const std::string& output, std::string* why) {
     return true;
 }
 
+bool ColordRoute::TakeUserDefault(const std::string& output, UserDefault* chosen) {
+    ColordRouteState state;
+    std::string device, why;
+    std::vector<std::string> profiles;
+    if (!LoadColordState(output, &state, &why) ||
+        colord_.FindDisplayDevice(output, &device, &why) != ColordLookup::kFound ||
+        !colord_.DeviceProfiles(device, &profiles, &why) || profiles.empty() || IsOurs(profiles[0], output)) {
+        return false;
+    }
+    std::string id, filename;
+    if (!colord_.ProfileId(profiles[0], &id, &why) || id.empty() || id == state.previousDefaultId ||
+        !colord_.ProfileFilename(profiles[0], &filename, &why)) {
+        return false;
+    }
+    UserDefault found;
+    found.file = filename;
+    if (filename.empty()) {
+        found.file = profiles[0];
+        found.refusal = "colord holds it without a file";
+    } else if (!ReadProfileFile(filename, &found.bytes, &found.refusal)) {
+        found.bytes.clear();
+    } else if (IsOwnProfile(found.bytes)) {
+        found.bytes.clear();
+        found.refusal = "it is a reading profile ambrel wrote, never a characterisation";
+    }
+    state.previousDefaultId = id;
+    state.previousDefaultFile = filename;
+    if (found.refusal.empty()) {
+        state.source = ProfileSourceName(ProfileSource::kOption);
+        state.sourceFile = filename;
+    }
+    // Not kept, it is not taken: the next look finds it again.
+    if (!SaveColordState(state, &why)) return false;
+    *chosen = found;
+    return true;
+}
+
 bool ColordRoute::WaitForProfile(const std::string& path, const std::string& stamp,
                                  std::string* profile, std::string* why) {
     const auto deadline = Clock::now() + (compositorApplies_ ? kRegistrationWait : kUnwatchedWait);

@@ -12,6 +12,7 @@
 #include "ambrel/ambrel.h"
 #include "route/colord_client.h"
 #include "route/mutter_display_config.h"
+#include "route/output_route.h"
 #include "screen/colord_state.h"
 
 namespace ambrel_tool {
@@ -84,6 +85,15 @@ public:
     bool Undo(const std::string& output, const ColorRamp& calibration,
               const GammaWrite& randrWrite, const GammaReadBack& randrReadBack, bool* changed,
               std::string* note, std::string* why);
+
+    // Whether the device's default is neither ours nor the earlier default
+    // the state keeps: then the user chose it, and the state keeps it as the
+    // earlier default instead, and as the output's source where its file
+    // characterises an output (so that reset and the next run, after a
+    // crash too, go by it). False as well when there is no state yet or
+    // colord cannot be asked: the next look tells. The caller holds the
+    // output's lock.
+    bool TakeUserDefault(const std::string& output, UserDefault* chosen);
 
     // The gamma the compositor holds for the output (mutter's own read-back);
     // false when no compositor that applies colord's profiles answers.

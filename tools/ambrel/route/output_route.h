@@ -14,6 +14,14 @@
 
 namespace ambrel_tool {
 
+// A default profile the user chose for the output's display while we kept
+// it (the desktop's colour settings): what is given back at stop from then on.
+struct UserDefault {
+    std::string file;            // its file; empty when colord holds it without one
+    std::vector<uint8_t> bytes;  // its bytes, when they characterise an output
+    std::string refusal;         // why they cannot (unreadable, another class), else empty
+};
+
 enum class OutputRoute {
     kRandr,   // the CRTC's gamma over RandR
     kColord,  // a reading profile made the display's default in colord
@@ -44,6 +52,14 @@ public:
     virtual bool Reset(const ChosenOutput& chosen, std::string* note, std::string* why) = 0;
     // The gamma the output shows now.
     virtual bool ReadBack(const ScreenOutput& output, std::vector<uint16_t> (&planes)[3], std::string* why) = 0;
+    // Whether the user chose another default for the output since the
+    // route's last write, found in chosen and kept by the route as what it
+    // gives back; a route without defaults has none.
+    virtual bool TakeUserDefault(const std::string& output, UserDefault* chosen) {
+        (void)output;
+        (void)chosen;
+        return false;
+    }
 };
 
 }  // namespace ambrel_tool

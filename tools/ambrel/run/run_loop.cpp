@@ -206,6 +206,7 @@ private:
     bool Apply(KeptOutput& o, const Look& look, bool force);
     bool GiveBack(KeptOutput& o, std::string* why);
     bool ReadBack();
+    bool TakeUserDefault(KeptOutput& o);
     bool ReadSaved(KeptOutput& o, std::string* why);
     bool Restore(std::vector<std::string>* unrestored);
     int Stop();
@@ -403,7 +404,12 @@ bool RunLoop::Write(KeptOutput& o, const Look& look, const ColorRamp& ramp, bool
 bool RunLoop::ReadBack() {
     for (KeptOutput& o : kept_) {
         const ScreenOutput& out = o.chosen.output;
-        if (out.gammaSize <= 0 || o.written.size() == 0 || o.pending) continue;
+        if (out.gammaSize <= 0 || o.written.size() == 0) continue;
+        if (stopSignals_ == 0 && TakeUserDefault(o)) {
+            if (!Apply(o, o.shown, true)) return false;
+            continue;
+        }
+        if (o.pending) continue;
         std::vector<uint16_t> held[3];
         std::string why;
         const bool read = o.plan.way->ReadBack(out, held, &why);
@@ -450,6 +456,31 @@ bool RunLoop::ReadBack() {
         }
         if (!Apply(o, o.shown, true)) return false;
     }
+    return true;
+}
+
+// A default profile the user chose for the display (the desktop's colour
+// settings) is the user's calibration of the panel: the reading ramp is
+// built on it from then on, and it is what the route gives back at stop.
+bool RunLoop::TakeUserDefault(KeptOutput& o) {
+    UserDefault chosen;
+    if (!o.plan.way->TakeUserDefault(o.chosen.output.name, &chosen)) return false;
+    const std::string& name = o.chosen.output.name;
+    if (!chosen.refusal.empty()) {
+        Say(name + ": the display's default profile is now " + chosen.file + " (chosen by the user), which cannot "
+            "characterise " + name + " (" + chosen.refusal + "): its characterisation stays; that default is "
+            "given back at stop");
+        return true;
+    }
+    o.chosen.characterisation =
+        CharacteriseProfile(chosen.bytes, ProfileSource::kOption, chosen.file, "'" + chosen.file + "'");
+    o.shownComputed = false;
+    // A write the choice overtook was said; one that fails from the new
+    // characterisation is said too.
+    o.reportedFailure = false;
+    Say(name + ": the display's default profile is now " + chosen.file + " (chosen by the user); it characterises " +
+        name + " from now on");
+    statusDue_ = true;
     return true;
 }
 
