@@ -673,7 +673,8 @@ TEST_F(ColordRouteTest, RunGoesThroughColordOnTheUsersProfileAndGivesItBackAtSto
 // output from then on, and the reading ramp is built on its calibration; one
 // that cannot characterise leaves the characterisation as it was. Either is
 // said once, our reading profile is the default again, and SIGTERM gives the
-// device the user's choice, not the default from before the run.
+// device the user's choice, not the default from before the run; so does
+// reset after the run was killed.
 TEST_F(ColordRouteTest, RunTakesTheDefaultTheUserChoosesWhileItRuns) {
     uint16_t table[3][256];
     const std::string first = MakeUserProfileDefault(UserProfile(table));
@@ -686,9 +687,11 @@ TEST_F(ColordRouteTest, RunTakesTheDefaultTheUserChoosesWhileItRuns) {
         const char* what;
         uint32_t deviceClass;
         bool characterises;
+        bool killed;
     };
-    for (const Case& c : {Case{"a display profile", ambrel_test::Sig("mntr"), true},
-                          Case{"a printer profile", ambrel_test::Sig("prtr"), false}}) {
+    for (const Case& c : {Case{"a display profile", ambrel_test::Sig("mntr"), true, false},
+                          Case{"a printer profile", ambrel_test::Sig("prtr"), false, false},
+                          Case{"a display profile, the run killed", ambrel_test::Sig("mntr"), true, true}}) {
         SCOPED_TRACE(c.what);
         ambrel_x11_test::RunningTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T23:00:00Z",
                                           "--temperatures", "6500:3400", "--fade", "0"});
@@ -719,8 +722,15 @@ TEST_F(ColordRouteTest, RunTakesTheDefaultTheUserChoosesWhileItRuns) {
         EXPECT_EQ(err.find(said), err.rfind(said)) << err;
         EXPECT_EQ(err.find("was changed by another program"), std::string::npos) << err;
 
-        run.Signal(SIGTERM);
-        EXPECT_EQ(run.Wait(std::chrono::seconds(15)), 0) << run.Err();
+        if (c.killed) {
+            run.Signal(SIGKILL);
+            EXPECT_EQ(run.Wait(std::chrono::seconds(5)), 128 + SIGKILL);
+            const ToolRun reset = RunTool({"reset"});
+            EXPECT_EQ(reset.exitCode, 0) << reset.err << reset.out;
+        } else {
+            run.Signal(SIGTERM);
+            EXPECT_EQ(run.Wait(std::chrono::seconds(15)), 0) << run.Err();
+        }
         EXPECT_EQ(DeviceProfiles().at(0), chosen) << run.Err();
         if (c.characterises) {
             const Gamma calibration = ambrel_x11_test::ExpectedGamma(chosenTable, size);
