@@ -17,7 +17,7 @@ namespace ambrel_tool {
 // A default profile the user chose for the output's display while we kept
 // it (the desktop's colour settings): what is given back at stop from then on.
 struct UserDefault {
-    std::string file;            // its file; empty when colord holds it without one
+    std::string file;            // its file, else colord's object of it
     std::vector<uint8_t> bytes;  // its bytes, when they characterise an output
     std::string refusal;         // why they cannot (unreadable, another class), else empty
 };
@@ -55,11 +55,7 @@ public:
     // Whether the user chose another default for the output since the
     // route's last write, found in chosen and kept by the route as what it
     // gives back; a route without defaults has none.
-    virtual bool TakeUserDefault(const std::string& output, UserDefault* chosen) {
-        (void)output;
-        (void)chosen;
-        return false;
-    }
+    virtual bool TakeUserDefault(const std::string& /*output*/, UserDefault* /*chosen*/) { return false; }
 };
 
 }  // namespace ambrel_tool
