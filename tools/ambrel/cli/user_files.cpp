@@ -76,6 +76,12 @@ bool MakeFolders(const std::string& folder, std::string* why) {
 
 bool WriteFileAtomically(const std::string& path, const std::string& tempFolder,
                          const std::vector<uint8_t>& bytes, std::string* why) {
+    // Others may read a profile (colord's own user does).
+    return WriteFileAtomically(path, tempFolder, bytes, 0644, why);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& tempFolder,
+                         const std::vector<uint8_t>& bytes, mode_t mode, std::string* why) {
     std::string temp = tempFolder + "/.ambrel-XXXXXX";
     const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
@@ -89,10 +95,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& tempFolder,
         if (n <= 0) break;
         done += size_t(n);
     }
-    // Others may read a profile (colord's own user does); mkostemp gave 0600.
     std::string failure;
     if (done != bytes.size()) failure = SystemError("cannot write " + temp);
-    else if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) failure = SystemError("cannot flush " + temp);
+    else if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) failure = SystemError("cannot flush " + temp);
     if (::close(fd) != 0 && failure.empty()) failure = SystemError("cannot close " + temp);
     if (!failure.empty()) {
         *why = failure;

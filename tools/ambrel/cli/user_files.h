@@ -2,6 +2,8 @@
 // them: atomically, never through a link planted in its place.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +29,10 @@ bool MakeFolders(const std::string& folder, std::string* why);
 // rename replaces a link at path itself, never what it points to.
 bool WriteFileAtomically(const std::string& path, const std::string& tempFolder,
                          const std::vector<uint8_t>& bytes, std::string* why);
+// The same with the file's mode given (the form above gives 0644: others may
+// read a profile; the run's own state is 0600).
+bool WriteFileAtomically(const std::string& path, const std::string& tempFolder,
+                         const std::vector<uint8_t>& bytes, mode_t mode, std::string* why);
 
 // Reads at most limit bytes of a regular file, not following a link; false
 // when it is missing (why empty) or cannot be read (why says).

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cli/user_files.h"
 #include "run/run_lock.h"
 
 namespace ambrel_tool {
@@ -136,30 +137,15 @@ bool ParseHeldRampsText(const std::string& text, HeldRampsFile* file, std::strin
 
 bool WriteHeldRamps(const std::string& display, const HeldRampsFile& file, std::string* why) {
     const std::string path = HeldRampsPath(display);
-    const std::string temporary = path + ".new";
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *why = "the state file " + temporary + " cannot be created: " + std::strerror(errno);
-        return false;
-    }
+    const size_t slash = path.rfind('/');
     const std::string text = HeldRampsText(file);
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;
-        done += static_cast<size_t>(wrote);
+    std::string failure;
+    if (WriteFileAtomically(path, slash == std::string::npos ? "." : path.substr(0, slash),
+                            std::vector<uint8_t>(text.begin(), text.end()), 0600, &failure)) {
+        return true;
     }
-    const bool whole = done == text.size() && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!whole || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        *why = "the state file " + path + " cannot be written: " + std::strerror(whole ? errno : error);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    *why = "the state file " + path + " cannot be written: " + failure;
+    return false;
 }
 
 bool ReadLeftHeldRamps(const std::string& display, HeldRampsFile* file, std::string* why) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cli/user_files.h"
 #include "run/run_lock.h"
 
 namespace ambrel_tool {
@@ -182,27 +183,13 @@ bool WriteRunStatus(const RunStatusRecord& record, std::string* why) {
     std::string folder;
     if (!StatusFolder(&folder, why)) return false;
     const std::string path = RunStatusPath(record.display);
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0) {
-        *why = "the run's status cannot be written in " + folder + ": " + std::strerror(errno);
-        return false;
-    }
     const std::string text = RunStatusText(record);
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;
-        done += static_cast<size_t>(wrote);
+    std::string failure;
+    if (WriteFileAtomically(path, folder, std::vector<uint8_t>(text.begin(), text.end()), 0600, &failure)) {
+        return true;
     }
-    const bool closed = ::close(fd) == 0;
-    if (done != text.size() || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        *why = "the run's status cannot be written to " + path + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    *why = "the run's status cannot be written to " + path + ": " + failure;
+    return false;
 }
 
 bool ParseRunStatusFile(const std::string& path, RunStatusRecord* record, std::string* why) {
