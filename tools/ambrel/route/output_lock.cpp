@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "cli/process_name.h"
 #include "cli/user_files.h"
 #include "screen/colord_state.h"
 
@@ -37,11 +37,7 @@ std::string ReadStart(const std::string& path) {
 std::string Holder(const std::string& lockPath) {
     const long pid = std::strtol(ReadStart(lockPath).c_str(), nullptr, 10);
     if (pid <= 0) return "another process";
-    std::string name = ReadStart("/proc/" + std::to_string(pid) + "/comm");
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\0')) name.pop_back();
-    for (char& c : name) {
-        if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
-    }
+    const std::string name = ProcessName(pid);
     return "process " + std::to_string(pid) + (name.empty() ? "" : " (" + name + ")");
 }
 

@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
+#include "cli/process_name.h"
 #include "cli/terminal_text.h"
 #include "platform/x11/screen_claim.h"
 #include "platform/x11/session.h"
@@ -26,20 +26,6 @@ std::string ReadSmall(int fd, size_t size) {
     if (got <= 0) return std::string();
     text.resize(static_cast<size_t>(got));
     return text;
-}
-
-// The holder's name as the kernel keeps it (its first 15 characters).
-std::string ProcessName(long pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/comm";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string();
-    std::string name = ReadSmall(fd, 64);
-    ::close(fd);
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\0')) name.pop_back();
-    for (char& c : name) {
-        if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
-    }
-    return name;
 }
 
 }  // namespace
