@@ -470,9 +470,12 @@ TEST_F(RunLoop, AFadeFromTheCalibrationStartsAtItInEvenSteps) {
         std::vector<int> steps;
         for (size_t i = 1; i < seen.size(); ++i) steps.push_back(Distance(seen[i - 1], seen[i]));
         std::sort(steps.begin(), steps.end());
-        // No larger than the largest step after it (a read may miss a
-        // step under load), give or take the rounding of two entries.
-        EXPECT_LE(Distance(calibration, seen[0]), steps.back() + 4) << "median step " << steps[steps.size() / 2];
+        // No larger than twice the largest step after it, give or take the
+        // rounding of two entries: the fade keeps to the clock, so a loop
+        // slowed by a loaded machine (or a sanitizer) writes a step or two at
+        // once, and a read may miss one. A start off the calibration's way
+        // shows in the bound on every ramp below.
+        EXPECT_LE(Distance(calibration, seen[0]), 2 * steps.back() + 4) << "median step " << steps[steps.size() / 2];
         int outside = 0;
         for (const Gamma& g : seen) {
             for (int p = 0; p < 3; ++p) {

@@ -37,6 +37,18 @@ using std::chrono::milliseconds;
 const std::vector<std::string> kNight = {"run", "--location", "52.52:13.40", "--at", "2026-12-24T23:00:00Z",
                                          "--temperatures", "6500:3400", "--fade", "0.3"};
 
+// Whether the process has blocked SIGTERM, as main does on its first line.
+bool BlocksSigterm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0) {
+            const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+            return (mask >> (SIGTERM - 1) & 1) != 0;
+        }
+    }
+    return false;
+}
+
 class OneRun : public XorgSuite {
 protected:
     void SetUp() override {
@@ -116,16 +128,7 @@ TEST_F(OneRun, SigtermAtAnyMomentOfTheStartExitsZeroWithTheScreenAsItWas) {
         RunningTool run(kNight);
         // Measured from main's first line: before it the process is the
         // dynamic loader's, which no program of ours can guard.
-        ASSERT_TRUE(Within(milliseconds(3000), [&] {
-            std::ifstream status("/proc/" + std::to_string(run.pid()) + "/status");
-            for (std::string line; std::getline(status, line);) {
-                if (line.rfind("SigBlk:", 0) == 0) {
-                    const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
-                    return (mask >> (SIGTERM - 1) & 1) != 0;
-                }
-            }
-            return false;
-        })) << delay;
+        ASSERT_TRUE(Within(milliseconds(3000), [&] { return BlocksSigterm(run.pid()); })) << delay;
         std::this_thread::sleep_for(milliseconds(delay));
         run.Signal(SIGTERM);
         EXPECT_EQ(run.Wait(milliseconds(5000)), 0) << "SIGTERM after " << delay << " ms: " << run.Err();
@@ -159,10 +162,20 @@ TEST_F(OneRun, SigtermWhileTheStartReadsItsConfigurationExitsZero) {
         std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
         return static_cast<bool>(children >> tool) && tool > 0;
     }));
-    std::this_thread::sleep_for(milliseconds(250));  // inside the delayed open
+    // Past main's first line, and so inside the start (the open of the
+    // configuration is held for half a second); a loaded machine may take
+    // long to get there.
+    ASSERT_TRUE(Within(milliseconds(5000), [&] { return BlocksSigterm(tool); }));
     kill(tool, SIGTERM);
     int status = 0;
-    ASSERT_EQ(waitpid(tracer, &status, 0), tracer);
+    // Bounded, so a run that does not stop fails the test instead of hanging it.
+    const bool ended = Within(milliseconds(10000), [&] { return waitpid(tracer, &status, WNOHANG) == tracer; });
+    if (!ended) {
+        kill(tool, SIGKILL);
+        kill(tracer, SIGKILL);
+        waitpid(tracer, &status, 0);
+    }
+    ASSERT_TRUE(ended) << cli::ReadFileBytes(streams.At("err"));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "")
         << cli::ReadFileBytes(streams.At("err"));
