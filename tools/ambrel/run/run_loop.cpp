@@ -251,7 +251,7 @@ bool RunLoop::ReadProfiles(const RunOptions& options, std::vector<ProfileOption>
         read.output = p.output;
         read.path = p.path;
         std::string reason;
-        if (!ReadProfileFile(p.path, &read.bytes, &reason)) {
+        if (!ReadProfileOption(&read, &reason)) {
             *why = "the profile for " + p.output + " cannot be read: " + reason;
             return false;
         }

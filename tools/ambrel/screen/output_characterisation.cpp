@@ -143,6 +143,7 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
     const ScreenOutput& output = screen.outputs.at(index);
     for (const ProfileOption& o : options) {
         if (o.output == output.name) {
+            if (o.characterised) return o.characterisation;
             return CharacteriseProfile(o.bytes, ProfileSource::kOption, o.path, "'" + o.path + "'");
         }
     }
@@ -231,15 +232,30 @@ bool ReadProfileBytes(const std::string& path, std::vector<uint8_t>* bytes, std:
     return ok;
 }
 
-bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+namespace {
+
+// A profile the user names for an output is used or is an error: the
+// defaults standing in for it would look like success.
+bool ReadCharacterising(const std::string& path, std::vector<uint8_t>* bytes, OutputCharacterisation* c,
+                        std::string* why) {
     if (!ReadProfileBytes(path, bytes, why)) return false;
-    // A profile the user names for an output is used or is an error: the
-    // defaults standing in for it would look like success.
-    const OutputCharacterisation c = CharacteriseProfile(*bytes, ProfileSource::kOption, path, "'" + path + "'");
-    if (c.refusal.empty()) return true;
-    *why = "'" + path + "' cannot characterise an output: " + c.refusal;
+    *c = CharacteriseProfile(*bytes, ProfileSource::kOption, path, "'" + path + "'");
+    if (c->refusal.empty()) return true;
+    *why = "'" + path + "' cannot characterise an output: " + c->refusal;
     bytes->clear();
     return false;
+}
+
+}  // namespace
+
+bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+    OutputCharacterisation c;
+    return ReadCharacterising(path, bytes, &c, why);
+}
+
+bool ReadProfileOption(ProfileOption* option, std::string* why) {
+    option->characterised = ReadCharacterising(option->path, &option->bytes, &option->characterisation, why);
+    return option->characterised;
 }
 
 }  // namespace ambrel_tool

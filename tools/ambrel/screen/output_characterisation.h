@@ -20,13 +20,6 @@ enum class ProfileSource { kOption, kOutputProperty, kRootWindow, kDefaults };
 // "option", "output-property", "root-window", "defaults".
 const char* ProfileSourceName(ProfileSource source);
 
-// A profile file given for one output (--profile NAME=FILE), already read.
-struct ProfileOption {
-    std::string output;
-    std::string path;
-    std::vector<uint8_t> bytes;
-};
-
 // What the colord route's first set kept of an output's characterisation
 // (colord_state.h): after that set the desktop shows our reading profile in
 // the output's place.
@@ -52,6 +45,17 @@ struct OutputCharacterisation {
     Chromaticity whiteXy{};
     int32_t whiteKelvin = 0;  // the engine's estimate, held in 2222..13000 K
     bool whiteKelvinHeld = false;
+};
+
+// A profile file given for one output (--profile NAME=FILE), already read.
+struct ProfileOption {
+    std::string output;
+    std::string path;
+    std::vector<uint8_t> bytes;
+    // Set by ReadProfileOption, which characterised the file to check it, so
+    // the selection takes that instead of validating the bytes again.
+    bool characterised = false;
+    OutputCharacterisation characterisation{};
 };
 
 // The built-in sRGB defaults (sRGB primaries, D65 white, identity ramp).
@@ -82,5 +86,9 @@ bool ReadProfileBytes(const std::string& path, std::vector<uint8_t>* bytes, std:
 // ('prtr'), not a display profile"), so that a named profile is never
 // silently replaced by the defaults.
 bool ReadProfileFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why);
+
+// ReadProfileFile for an option's path, keeping in it the bytes and the
+// characterisation the check made.
+bool ReadProfileOption(ProfileOption* option, std::string* why);
 
 }  // namespace ambrel_tool

@@ -42,7 +42,7 @@ std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line) {
     // Files after the usage checks: a mistake on the command line is said first.
     for (ProfileOption& p : profiles) {
         std::string why;
-        if (!ReadProfileFile(p.path, &p.bytes, &why)) {
+        if (!ReadProfileOption(&p, &why)) {
             throw std::runtime_error("the profile for " + p.output + " cannot be read: " + why);
         }
     }
