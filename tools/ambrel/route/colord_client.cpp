@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "route/bus_call.h"
+#include "compositor/bus_call.h"
 
 namespace ambrel_platform {
 namespace {

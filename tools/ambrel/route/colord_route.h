@@ -11,7 +11,7 @@
 
 #include "ambrel/ambrel.h"
 #include "route/colord_client.h"
-#include "route/mutter_display_config.h"
+#include "compositor/mutter_display_config.h"
 #include "route/output_route.h"
 #include "screen/colord_state.h"
 

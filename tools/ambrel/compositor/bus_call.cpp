@@ -1,4 +1,4 @@
-#include "route/bus_call.h"
+#include "compositor/bus_call.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "route/mutter_display_config.h"
+#include "compositor/mutter_display_config.h"
 
-#include "route/bus_call.h"
+#include "compositor/bus_call.h"
 
 namespace ambrel_platform {
 namespace {
