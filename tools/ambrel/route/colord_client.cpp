@@ -80,13 +80,121 @@ ColordLookup ColordClient::FindObject(const char* method, const char* what,
     return ColordLookup::kFound;
 }
 
-ColordLookup ColordClient::FindDisplayDevice(const std::string& output, std::string* device,
+namespace {
+
+// What a display device says of itself: enough to tell whose it is and
+// which monitor it stands for.
+struct DeviceFacts {
+    std::string id, serial, xrandrName;
+    uint32_t owner = 0;
+};
+
+// One value of a{sv}, of the type colord documents, into value; a value of
+// another type is an error, as the whole reply then is.
+int ReadVariantString(sd_bus_message* m, std::string* value) {
+    const char* text = nullptr;
+    int r = sd_bus_message_enter_container(m, SD_BUS_TYPE_VARIANT, "s");
+    if (r >= 0) r = sd_bus_message_read(m, "s", &text);
+    if (r >= 0) r = sd_bus_message_exit_container(m);
+    if (r >= 0) *value = text;
+    return r;
+}
+
+int ReadDeviceFacts(sd_bus_message* m, DeviceFacts* facts) {
+    int r = sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "{sv}");
+    while (r > 0) {
+        r = sd_bus_message_enter_container(m, SD_BUS_TYPE_DICT_ENTRY, "sv");
+        if (r <= 0) break;
+        const char* key = nullptr;
+        r = sd_bus_message_read(m, "s", &key);
+        if (r < 0) return r;
+        const std::string name = key;
+        if (name == "DeviceId") {
+            r = ReadVariantString(m, &facts->id);
+        } else if (name == "Serial") {
+            r = ReadVariantString(m, &facts->serial);
+        } else if (name == "Owner") {
+            r = sd_bus_message_enter_container(m, SD_BUS_TYPE_VARIANT, "u");
+            if (r >= 0) r = sd_bus_message_read(m, "u", &facts->owner);
+            if (r >= 0) r = sd_bus_message_exit_container(m);
+        } else if (name == "Metadata") {
+            r = sd_bus_message_enter_container(m, SD_BUS_TYPE_VARIANT, "a{ss}");
+            if (r >= 0) r = sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "{ss}");
+            while (r > 0) {
+                const char* k = nullptr;
+                const char* v = nullptr;
+                r = sd_bus_message_read(m, "{ss}", &k, &v);
+                if (r > 0 && std::string(k) == kXrandrNameKey) facts->xrandrName = v;
+            }
+            if (r >= 0) r = sd_bus_message_exit_container(m);
+            if (r >= 0) r = sd_bus_message_exit_container(m);
+        } else {
+            r = sd_bus_message_skip(m, "v");
+        }
+        if (r >= 0) r = sd_bus_message_exit_container(m);
+        if (r < 0) return r;
+        r = 1;
+    }
+    if (r < 0) return r;
+    return sd_bus_message_exit_container(m);
+}
+
+}  // namespace
+
+ColordLookup ColordClient::FindDisplayDevice(const DisplayIdentity& display, std::string* device,
                                              std::string* why) {
-    const ColordLookup byName =
-        FindObject("FindDeviceByProperty", "a display device", kXrandrNameKey, &output, device, why);
-    if (byName != ColordLookup::kMissing) return byName;
-    return FindObject("FindDeviceById", "a display device", kXrandrIdPrefix + output, nullptr,
-                      device, why);
+    // colord's own look-up by property answers with the first device of any
+    // kind and any user that has it; the devices are weighed here instead.
+    BusError error;
+    BusMessage reply;
+    int r = sd_bus_call_method(bus_, kService, kManagerPath, kManager, "GetDevicesByKind",
+                               &error.e, &reply.m, "s", "display");
+    std::vector<std::string> paths;
+    if (r >= 0) r = sd_bus_message_enter_container(reply.m, SD_BUS_TYPE_ARRAY, "o");
+    while (r > 0) {
+        const char* path = nullptr;
+        r = sd_bus_message_read(reply.m, "o", &path);
+        if (r > 0) paths.emplace_back(path);
+    }
+    if (r >= 0) r = sd_bus_message_exit_container(reply.m);
+    if (r < 0) {
+        *why = Failure("colord does not list its display devices", error, r);
+        return ColordLookup::kFailed;
+    }
+    const uint32_t self = static_cast<uint32_t>(::getuid());
+    std::string chosen;
+    bool chosenOurs = false;
+    for (const std::string& path : paths) {
+        BusError getError;
+        BusMessage properties;
+        DeviceFacts facts;
+        r = sd_bus_call_method(bus_, kService, path.c_str(), "org.freedesktop.DBus.Properties",
+                               "GetAll", &getError.e, &properties.m, "s", kDevice);
+        // A device that went between the two calls is no candidate.
+        if (r < 0 && (getError.Named(SD_BUS_ERROR_UNKNOWN_OBJECT) ||
+                      getError.Named(SD_BUS_ERROR_UNKNOWN_METHOD))) {
+            continue;
+        }
+        if (r >= 0) r = ReadDeviceFacts(properties.m, &facts);
+        if (r < 0) {
+            *why = Failure("colord does not describe its display device " + path, getError, r);
+            return ColordLookup::kFailed;
+        }
+        const bool named = facts.xrandrName.empty() ? facts.id == kXrandrIdPrefix + display.connector
+                                                    : facts.xrandrName == display.connector;
+        if (!named) continue;
+        if (!display.serial.empty() && !facts.serial.empty() && facts.serial != display.serial) {
+            continue;
+        }
+        const bool ours = facts.owner == self;
+        if (chosen.empty() || (ours && !chosenOurs)) {
+            chosen = path;
+            chosenOurs = ours;
+        }
+    }
+    if (chosen.empty()) return ColordLookup::kMissing;
+    *device = chosen;
+    return ColordLookup::kFound;
 }
 
 bool ColordClient::DeviceProfiles(const std::string& device, std::vector<std::string>* profiles,

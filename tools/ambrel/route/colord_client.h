@@ -1,5 +1,5 @@
 // colord, the colour manager of Linux desktops, over the system bus: the
-// display device of an X output, its profiles and default, and the profiles
+// display device of an output, its profiles and default, and the profiles
 // colord knows. Every reply's types are checked; a call that colord refuses
 // (polkit included) fails with colord's own message.
 #pragma once
@@ -15,6 +15,13 @@ namespace ambrel_platform {
 // (the bus, colord, a reply of the wrong types).
 enum class ColordLookup { kFound, kMissing, kFailed };
 
+// A display as colord's devices of it name it: the output's connector
+// ("DUMMY0", "DP-1") and, where the compositor gives it, the monitor's serial.
+struct DisplayIdentity {
+    std::string connector;
+    std::string serial;
+};
+
 class ColordClient {
 public:
     ColordClient() = default;
@@ -27,9 +34,17 @@ public:
     bool Connect(std::string* why);
     const std::string& version() const { return version_; }
 
-    // The display device of an X output: the one whose XRANDR_name property
-    // is the output's name, else the one with device id "xrandr-NAME".
-    ColordLookup FindDisplayDevice(const std::string& output, std::string* device, std::string* why);
+    // The display device of an output, by the properties the compositor
+    // gives it: a display device whose XRANDR_name is the connector (mutter
+    // sets it on X11 and Wayland alike) or, without it, whose id is
+    // "xrandr-CONNECTOR"; not one whose serial is another monitor's (a
+    // device another session left for what was on that connector then);
+    // ours before another user's.
+    ColordLookup FindDisplayDevice(const DisplayIdentity& display, std::string* device,
+                                   std::string* why);
+    ColordLookup FindDisplayDevice(const std::string& output, std::string* device, std::string* why) {
+        return FindDisplayDevice(DisplayIdentity{output, ""}, device, why);
+    }
     // The device's profiles, its default first; none for a device without one.
     bool DeviceProfiles(const std::string& device, std::vector<std::string>* profiles,
                         std::string* why);

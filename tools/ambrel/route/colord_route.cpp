@@ -47,6 +47,20 @@ bool ColordRoute::Open(std::string* why) {
     return true;
 }
 
+ambrel_platform::DisplayIdentity ColordRoute::Identify(const std::string& output) {
+    ambrel_platform::DisplayIdentity display{output, ""};
+    // mutter names the monitor on the connector; without it (or when it
+    // cannot say) the connector alone finds the device, as on X11 before.
+    std::vector<ambrel_platform::MutterMonitor> monitors;
+    std::string ignored;
+    if (compositorApplies_ && mutter_.ListMonitorNames(&monitors, &ignored)) {
+        for (const ambrel_platform::MutterMonitor& monitor : monitors) {
+            if (monitor.connector == output) display.serial = monitor.serial;
+        }
+    }
+    return display;
+}
+
 bool ColordRoute::Reaches(const std::string& output, std::string* why) {
     if (!compositorApplies_) {
         *why = compositorProblem_;
@@ -57,7 +71,7 @@ bool ColordRoute::Reaches(const std::string& output, std::string* why) {
 
 bool ColordRoute::HasDevice(const std::string& output, std::string* why) {
     std::string device;
-    switch (colord_.FindDisplayDevice(output, &device, why)) {
+    switch (colord_.FindDisplayDevice(Identify(output), &device, why)) {
         case ColordLookup::kFound: return true;
         case ColordLookup::kMissing: *why = NoDevice(output); return false;
         case ColordLookup::kFailed: break;
@@ -97,7 +111,7 @@ bool ColordRoute::CompositorGamma(const std::string& output, std::vector<uint16_
 bool ColordRoute::DefaultIsOurs(const std::string& output, std::string* why) {
     std::string device;
     std::vector<std::string> profiles;
-    switch (colord_.FindDisplayDevice(output, &device, why)) {
+    switch (colord_.FindDisplayDevice(Identify(output), &device, why)) {
         case ColordLookup::kFound: break;
         case ColordLookup::kMissing: return false;  // no device: no default of ours
         case ColordLookup::kFailed:
@@ -118,7 +132,7 @@ bool ColordRoute::TakeUserDefault(const std::string& output, UserDefault* chosen
     std::string device, why;
     std::vector<std::string> profiles;
     if (!LoadColordState(output, &state, &why) ||
-        colord_.FindDisplayDevice(output, &device, &why) != ColordLookup::kFound ||
+        colord_.FindDisplayDevice(Identify(output), &device, &why) != ColordLookup::kFound ||
         !colord_.DeviceProfiles(device, &profiles, &why) || profiles.empty() || IsOurs(profiles[0], output)) {
         return false;
     }
@@ -205,7 +219,7 @@ ColordRoute::Applied ColordRoute::Apply(const ColordRequest& request,
                                         const GammaReadBack& randrReadBack, std::string* why) {
     const Applied failed = Applied::kFailed;
     std::string device;
-    switch (colord_.FindDisplayDevice(request.output, &device, why)) {
+    switch (colord_.FindDisplayDevice(Identify(request.output), &device, why)) {
         case ColordLookup::kFound: break;
         case ColordLookup::kMissing: *why = NoDevice(request.output); return failed;
         case ColordLookup::kFailed: return failed;
@@ -303,7 +317,7 @@ bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
     std::string stateProblem;
     const bool kept = LoadColordState(output, &state, &stateProblem);
     std::string device;
-    switch (colord_.FindDisplayDevice(output, &device, why)) {
+    switch (colord_.FindDisplayDevice(Identify(output), &device, why)) {
         case ColordLookup::kFound: break;
         case ColordLookup::kMissing:
             if (!kept && stateProblem.empty()) return true;

@@ -104,6 +104,8 @@ public:
     bool DefaultIsOurs(const std::string& output, std::string* why);
 
 private:
+    // The output's display as colord's devices name it.
+    ambrel_platform::DisplayIdentity Identify(const std::string& output);
     bool WaitForProfile(const std::string& path, const std::string& stamp, std::string* profile,
                         std::string* why);
     bool CheckArrived(const std::string& output, const ColorRamp& ramp, const char* what,
