@@ -8,6 +8,10 @@
 #   x11       only the X suite (label x11, Xorg with the dummy driver); build and
 #             sanitize run it too
 #   desktop   only the X suite's desktop stage (colord and mutter on that Xorg)
+#   wayland   the wlroots suite (label wayland): bookworm's sway on its headless
+#             backend with the gamma shim preloaded, run as an ordinary user
+#   trixie    the same set, reset and outputs checks on trixie's sway and labwc
+#             (wlroots 0.18), run in a debootstrap chroot kept in ~/.cache/ambrel
 #   windows   the 32-bit Windows DLL, cross-built and tested under Wine
 # With no arguments every stage runs, in that order; name stages to run only those.
 set -euo pipefail
@@ -15,7 +19,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs="$(nproc)"
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(build sanitize valgrind fuzz windows)
+[ ${#stages[@]} -gt 0 ] || stages=(build wayland trixie sanitize valgrind fuzz windows)
 
 # Halt on the first report of either sanitizer, leaks included.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
@@ -86,6 +90,40 @@ stage_desktop() {
     ctest --test-dir build -R '^desktop[.]' --output-on-failure -j"$jobs"
 }
 
+# The wlroots suite is built where wlroots' headers are: configured again
+# once setup-wayland.sh has installed them.
+build_wayland_suite() {
+    bash scripts/setup-wayland.sh
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_WERROR=ON
+    cmake --build build -j"$jobs"
+}
+
+stage_wayland() {
+    banner "wlroots suite on bookworm's sway (headless, gamma shim)"
+    build_wayland_suite
+    AMBREL_WAYLAND_TESTS_REQUIRED=1 ctest --test-dir build -L wayland --output-on-failure -j"$jobs"
+}
+
+stage_trixie() {
+    banner "wlroots 0.18: trixie's sway and labwc in a chroot"
+    build_wayland_suite
+    local started=$SECONDS root shim=build/tests/gamma_shim-wlroots-0.18.so
+    root="$(bash scripts/setup-trixie-compositors.sh)"
+    # The shim against the chroot's wlroots headers; the wayland and pixman
+    # headers are the host's (setup-wayland.sh), whose structures are the same.
+    cc -shared -fPIC -fvisibility=hidden -Wall -Wextra -Werror -o "$shim" \
+        -I"$root/usr/include/wlroots-0.18" -I"$root/usr/include/pixman-1" -I"$root/usr/include/libdrm" \
+        tests/wayland/gamma_shim.c -ldl
+    # 0.15 reads the table with read() and 0.18 with pread(): both must see it.
+    local compositor
+    for compositor in sway labwc; do
+        AMBREL_WAYLAND_TESTS_REQUIRED=1 AMBREL_WAYLAND_ROOT="$root" AMBREL_WAYLAND_COMPOSITOR="$compositor" \
+            AMBREL_GAMMA_SHIM="$shim" build/tests/ambrel_wayland_tests \
+            --gtest_filter='WlrootsOutputs.*:WlrootsControl.*:WlrootsSet.*'
+    done
+    echo "trixie stage: $((SECONDS - started)) s"
+}
+
 stage_fuzz() {
     banner "fuzz targets, 60 seconds each"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -102,7 +140,7 @@ stage_windows() {
 
 for stage in "${stages[@]}"; do
     case "$stage" in
-        build | sanitize | valgrind | fuzz | x11 | desktop | windows) "stage_$stage" ;;
-        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz, x11, desktop, windows)" >&2; exit 2 ;;
+        build | sanitize | valgrind | fuzz | x11 | desktop | wayland | trixie | windows) "stage_$stage" ;;
+        *) echo "unknown stage: $stage (build, sanitize, valgrind, fuzz, x11, desktop, wayland, trixie, windows)" >&2; exit 2 ;;
     esac
 done
