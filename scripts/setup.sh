@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev valgrind
   libx11-dev libxrandr-dev libxcb1-dev libxcb-randr0-dev xserver-xorg-core xserver-xorg-video-dummy
   libsystemd-dev dbus-daemon colord mutter
+  libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev
   libmutter-test-11 libmutter-11-dev xvfb
   libxxf86vm-dev
   libmpfr-dev python3
