@@ -221,4 +221,22 @@ TEST(WaylandGammaControl, PlanesOfTheWrongSizeAreNotSent) {
     EXPECT_TRUE(display.connected());
 }
 
+TEST(WaylandGammaControl, TableRejectedByAProtocolErrorLosesTheConnection) {
+    TestCompositorSpec spec;
+    spec.outputs = {Output("A", 256)};
+    spec.outputs[0].rejectTables = true;
+    Connected c(spec);
+    WaylandDisplay display;
+    std::string why;
+    ASSERT_TRUE(display.Connect(&why) && display.TakeGammaControls(&why)) << why;
+    std::vector<uint16_t> planes[3];
+    Planes(256, planes);
+    EXPECT_FALSE(display.SetGamma(Named(display, "A").global, planes, &why));
+    const std::string reason =
+        display.Describe() + " ended the connection over a protocol error (zwlr_gamma_control_v1 error 1)";
+    EXPECT_EQ(why, reason);
+    EXPECT_TRUE(display.lost());
+    EXPECT_EQ(display.lossReason(), reason);
+}
+
 }  // namespace

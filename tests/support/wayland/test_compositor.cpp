@@ -128,7 +128,7 @@ void SetGamma(wl_client*, wl_resource* resource, int32_t fd) {
     table.readAtZero = Entries(bytes, atZero);
     ::close(fd);
     output->received->push_back(table);
-    if (fromOffset < 0 || static_cast<size_t>(fromOffset) != tableBytes) {
+    if (output->spec.rejectTables || fromOffset < 0 || static_cast<size_t>(fromOffset) != tableBytes) {
         wl_resource_post_error(resource, ZWLR_GAMMA_CONTROL_V1_ERROR_INVALID_GAMMA,
                                "The gamma ramps don't have the correct size");
     }
@@ -191,6 +191,7 @@ struct TestCompositor::Server {
     TestCompositorSpec spec;
     wl_display* display = nullptr;
     int wake = -1;
+    wl_event_source* wakeSource = nullptr;
     bool running = true;  // the thread's own
     std::thread thread;
     bool stopped = false;
@@ -274,7 +275,8 @@ TestCompositor::TestCompositor(const TestCompositorSpec& spec) : server_(std::ma
     }
     s.wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     wl_event_loop* loop = wl_display_get_event_loop(s.display);
-    if (s.wake < 0 || wl_event_loop_add_fd(loop, s.wake, WL_EVENT_READABLE, Server::OnWake, &s) == nullptr) {
+    if (s.wake >= 0) s.wakeSource = wl_event_loop_add_fd(loop, s.wake, WL_EVENT_READABLE, Server::OnWake, &s);
+    if (s.wakeSource == nullptr) {
         throw std::runtime_error("cannot make the compositor's wake-up");
     }
     if (spec.gammaControl) {
@@ -313,8 +315,9 @@ void TestCompositor::RemoveOutput(const std::string& name) {
     server_->Run([this, name] {
         FakeOutput* output = server_->Find(name);
         if (output == nullptr || server_->display == nullptr) return;
-        wl_global_destroy(output->global);
-        output->global = nullptr;
+        // As wlroots does: the global is withdrawn, and a client that binds
+        // it before it heard so is not ended for it; the display destroys it.
+        wl_global_remove(output->global);
         output->removed = true;
     });
 }
@@ -364,6 +367,7 @@ void TestCompositor::Stop() {
     });
     s.thread.join();
     s.stopped = true;
+    wl_event_source_remove(s.wakeSource);
     wl_display_destroy(s.display);
     s.display = nullptr;
 }

@@ -23,6 +23,7 @@ struct TestOutputSpec {
     std::string model = "Panel";
     uint32_t gammaSize = 256;
     bool refuseGamma = false;  // every control asked for is answered with failed
+    bool rejectTables = false; // every table set ends the client's connection with invalid_gamma
 };
 
 struct TestCompositorSpec {
