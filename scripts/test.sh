@@ -119,7 +119,7 @@ stage_trixie() {
     for compositor in sway labwc; do
         AMBREL_WAYLAND_TESTS_REQUIRED=1 AMBREL_WAYLAND_ROOT="$root" AMBREL_WAYLAND_COMPOSITOR="$compositor" \
             AMBREL_GAMMA_SHIM="$shim" build/tests/ambrel_wayland_tests \
-            --gtest_filter='WlrootsOutputs.*:WlrootsControl.*:WlrootsSet.*'
+            --gtest_filter='GammaShim.*:WlrootsOutputs.*:WlrootsControl.*:WlrootsSet.*'
     done
     echo "trixie stage: $((SECONDS - started)) s"
 }

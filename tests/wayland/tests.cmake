@@ -26,7 +26,7 @@ endif()
 file(GLOB AMBREL_WAYLAND_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(ambrel_wayland_tests ${AMBREL_WAYLAND_TEST_SOURCES})
 target_include_directories(ambrel_wayland_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(ambrel_wayland_tests PRIVATE ambrel_test_x11 ambrel_test_support
+target_link_libraries(ambrel_wayland_tests PRIVATE ambrel_tool_compositor ambrel_test_x11 ambrel_test_support
   GTest::gtest GTest::gtest_main)
 target_compile_definitions(ambrel_wayland_tests PRIVATE
   AMBREL_GAMMA_SHIM_PATH_VALUE="$<TARGET_FILE:ambrel_gamma_shim>"
