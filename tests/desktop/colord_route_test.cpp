@@ -485,14 +485,18 @@ TEST_F(ColordRouteTest, ColordStoppedFailsWithOneLineAndAutoTakesRandr) {
     EXPECT_EQ(Crtc(), at3400);
     EXPECT_EQ(viaAuto.out.find("Wayland"), std::string::npos) << viaAuto.out;
 
-    // On a Wayland session RandR reaches Xwayland only: written, and said.
+    // On a Wayland session RandR, asked for by name, reaches Xwayland only:
+    // written, and said. The session's own compositor is not there.
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-    const ToolRun onWayland = RunTool({"set", "3400", "--json"});
+    const ToolRun onWayland = RunTool({"set", "3400", "--via", "randr", "--json"});
+    const ToolRun noCompositor = RunTool({"set", "3400"});
     unsetenv("WAYLAND_DISPLAY");
     ASSERT_EQ(onWayland.exitCode, 0) << onWayland.err;
     const std::string note = onWayland.Json()["outputs"][0]["routeNote"].String();
     EXPECT_NE(note.find("reaches Xwayland only"), std::string::npos) << note;
-    EXPECT_NE(note.find("colord is not running"), std::string::npos) << note;
+    EXPECT_EQ(noCompositor.exitCode, 1);
+    ASSERT_EQ(noCompositor.ErrLines().size(), 1u) << noCompositor.err;
+    EXPECT_NE(noCompositor.err.find("no Wayland compositor at wayland-0"), std::string::npos) << noCompositor.err;
 }
 
 // The display device of DUMMY0 as a desktop other than GNOME creates it,

@@ -537,7 +537,7 @@ TEST_F(RunLoop, NoDisplayIsOneLine) {
         const char* reason;
     } cases[] = {
         {nullptr, nullptr, "DISPLAY is not set"},
-        {nullptr, "wayland-0", "this Wayland compositor (wayland-0) is not reached"},
+        {nullptr, "wayland-0", "no Wayland compositor at wayland-0"},
     };
     for (const auto& c : cases) {
         unsetenv("DISPLAY");

@@ -2,6 +2,7 @@
 // on its own primaries over its own calibration, and each output's
 // calibration put back.
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,12 @@
 #include "screen/output_ramp.h"
 #include "route/output_route.h"
 #include "screen/output_selection.h"
+#include "route/colord_display_profile.h"
 #include "route/route_choice.h"
 #include "cli/value_parsers.h"
 #include "cli/terminal_text.h"
+#include "run/foreground_hold.h"
+#include "run/wayland_hold.h"
 
 namespace ambrel_tool {
 namespace {
@@ -23,13 +27,19 @@ const char kSetHelp[] =
     "usage: ambrel set KELVIN [--output NAME]... [--profile NAME=FILE]... [--brightness B]\n"
     "                  [--json]\n"
     "\n"
-    "Puts a colour temperature on the X screen's outputs: for each, the engine solves on the\n"
+    "Puts a colour temperature on the display's outputs: for each, the engine solves on the\n"
     "output's own primaries the gains that move its white to the white of KELVIN, resamples\n"
     "the output's own calibration (its profile's 'vcgt', else the identity ramp) by them,\n"
     "and writes the ramp to the output's CRTC. 'ambrel outputs' shows what characterises\n"
     "each output; 'ambrel reset' puts the calibrations back. Outputs that share a CRTC\n"
     "(clones) get one ramp, from the primary's characterisation (else the first's), and\n"
     "that is said.\n"
+    "\n"
+    "With WAYLAND_DISPLAY set the compositor's own outputs are written: a wlroots\n"
+    "compositor (sway, labwc, river, Hyprland) through its gamma control, which keeps a\n"
+    "ramp only while the program that set it runs, so set then stays in the foreground\n"
+    "until Ctrl-C or SIGTERM (exit 0; the compositor puts the calibration back, and a\n"
+    "later set takes over from it); GNOME through colord.\n"
     "\n"
     "  KELVIN               1667 to 25000 (a K suffix allowed): the Planckian locus up to\n"
     "                       4000 K, the CIE daylight locus from 5000 K (6504 K is D65), and\n"
@@ -49,8 +59,9 @@ const char kSetHelp[] =
     "                       another set or reset of the output is waited for (30 s at most)\n"
     "  --json               one JSON document on standard output\n"
     "\n"
-    "Exit codes: 0 written; 1 no X display (DISPLAY unset, or the display does not answer),\n"
-    "an X server that sent a malformed reply, an unknown output NAME, a FILE that cannot be\n"
+    "Exit codes: 0 written; 1 no display (DISPLAY unset, or the display does not answer),\n"
+    "an X server that sent a malformed reply, a Wayland compositor no route reaches or one\n"
+    "that went away while set held its ramps, an unknown output NAME, a FILE that cannot be\n"
     "read (nothing is written then), a CRTC that refused its ramp, a route that failed\n"
     "(colord not running, no device, refused; under auto RandR is tried then, and that is\n"
     "said), or another program that changed the display's default profile meanwhile; 2\n"
@@ -61,6 +72,8 @@ const char kResetHelp[] =
     "\n"
     "Puts each output's own calibration back on its CRTC: its profile's 'vcgt', else the\n"
     "identity ramp (entry i = i x 256). The profile is found as 'ambrel outputs' shows.\n"
+    "A wlroots compositor puts its outputs' calibration back itself when the program\n"
+    "holding their ramps ends: reset says so, and names the ambrel that holds them.\n"
     "\n"
     "  --output NAME        this output only (given again: these outputs); default: every\n"
     "                       lit output\n"
@@ -155,6 +168,82 @@ std::vector<std::string> Notes(const ChosenOutput& chosen, const OutputRamp* ram
     return notes;
 }
 
+// Opens the display; on a compositor no route reaches, one line; on a
+// wlroots compositor the display's hold first (an earlier set lets go), so
+// that the gamma controls asked for next are ours.
+void OpenForWrite(ScreenConnection& connection, const CommandLine& line, WaylandHold* hold) {
+    // A name that is no name is a usage error, said before the display is opened.
+    for (const std::string& text : line.Values(kOutputOption.name)) ParseOutputName(text);
+    std::string why;
+    if (!connection.Open(&why)) throw std::runtime_error(why);
+    if (connection.kind() == SessionKind::kWaylandBare) {
+        throw std::runtime_error("no route reaches the " + connection.DisplayText() + " yet: " +
+                                 TerminalText(connection.missing()));
+    }
+    if (connection.kind() == SessionKind::kWlroots && hold != nullptr &&
+        !hold->Take(connection.name(), "set", true, &why)) {
+        throw std::runtime_error(TerminalText(why));
+    }
+}
+
+bool HoldsWhileRunning(const std::vector<RoutePlan>& plans, const std::vector<Written>& written) {
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (written[i].ok && plans[i].way != nullptr && plans[i].way->LastsOnlyWhileRunning()) return true;
+    }
+    return false;
+}
+
+// The ramps stay while we do: in the foreground until SIGINT or SIGTERM,
+// then each output let go (the compositor restores it).
+int HoldRamps(ScreenConnection& connection, const OutputSelection& selection, bool json) {
+    BlockHoldSignals();
+    // With --json standard output holds the document alone.
+    FILE* say = json ? stderr : stdout;
+    PrintLine(say, "the compositor keeps these ramps while ambrel runs; Ctrl-C or SIGTERM puts the calibration back");
+    std::fflush(say);
+    std::string why;
+    const bool signalled = HoldUntilSignalled(connection, &why);
+    for (const ChosenOutput& chosen : selection.outputs) connection.Release(chosen.output);
+    if (signalled) return kExitSuccess;
+    ReportError("set", TerminalText(why));
+    return kExitFailed;
+}
+
+// A wlroots compositor restores an output when the client holding its
+// ramps lets go: there is nothing to write, only that client to name.
+int ResetOnWlroots(ScreenConnection& connection, bool json) {
+    WaylandHolder holder;
+    const bool held = FindWaylandHolder(connection.name(), &holder);
+    const std::string text =
+        "the compositor puts each output's calibration back when the program holding its ramps ends" +
+        (held ? "; " + WaylandHolderText(holder) + " holds them now (Ctrl-C or SIGTERM ends it)"
+              : std::string("; no ambrel holds them now"));
+    if (json) {
+        JsonWriter out;
+        out.BeginObject();
+        out.String("command", "reset");
+        out.String("display", connection.name());
+        out.String("route", OutputRouteName(OutputRoute::kWlroots));
+        out.BeginArray("outputs");
+        out.EndArray();
+        if (held) {
+            out.BeginObject("heldBy");
+            out.Integer("pid", holder.pid);
+            out.String("command", holder.command);
+            out.EndObject();
+        } else {
+            out.Null("heldBy");
+        }
+        out.String("note", text);
+        out.Null("error");
+        out.EndObject();
+        std::fputs(out.Text().c_str(), stdout);
+    } else {
+        PrintLine(stdout, connection.DisplayText() + ": " + text);
+    }
+    return kExitSuccess;
+}
+
 }  // namespace
 
 int RunSet(int argc, char** argv, int first) {
@@ -175,8 +264,13 @@ int RunSet(int argc, char** argv, int first) {
     const bool json = line.Has("--json");
     const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
 
-    ScreenConnection connection;
-    RoutePlanner planner(ParseVia(line), connection);
+    const ViaChoice via = ParseVia(line);
+    ScreenConnection connection(SessionFor(via));
+    ColordDisplayProfiles displayProfiles;
+    connection.SetProfileLookup([&displayProfiles](ScreenOutput* o) { displayProfiles.Fill(o); });
+    WaylandHold hold;
+    OpenForWrite(connection, line, &hold);
+    RoutePlanner planner(via, connection);
     const OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
     const std::vector<RoutePlan> plans = PlanRoutes(planner, selection);
     std::vector<OutputRamp> computed;
@@ -221,8 +315,7 @@ int RunSet(int argc, char** argv, int first) {
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {
-        PrintLine(stdout, Formatted("X display %s: %d K, brightness %g", selection.display.c_str(), kelvin,
-                                    brightness));
+        PrintLine(stdout, Formatted("%s: %d K, brightness %g", selection.displayText.c_str(), kelvin, brightness));
         for (size_t i = 0; i < selection.outputs.size(); ++i) {
             const OutputRamp& r = computed[i];
             PrintLine(stdout, OutputHeading(selection.outputs[i].output));
@@ -233,11 +326,12 @@ int RunSet(int argc, char** argv, int first) {
             PrintOutputOutcome(Notes(selection.outputs[i], &r), written[i]);
         }
     }
-    if (!failure.empty()) {
-        ReportError("set", TerminalText(failure));
-        return kExitFailed;
+    if (!failure.empty()) ReportError("set", TerminalText(failure));
+    if (HoldsWhileRunning(plans, written)) {
+        const int held = HoldRamps(connection, selection, json);
+        if (held != kExitSuccess) return held;
     }
-    return kExitSuccess;
+    return failure.empty() ? kExitSuccess : kExitFailed;
 }
 
 int RunReset(int argc, char** argv, int first) {
@@ -251,8 +345,11 @@ int RunReset(int argc, char** argv, int first) {
     const bool json = line.Has("--json");
     const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
 
-    ScreenConnection connection;
-    RoutePlanner planner(ParseVia(line), connection);
+    const ViaChoice via = ParseVia(line);
+    ScreenConnection connection(SessionFor(via));
+    OpenForWrite(connection, line, nullptr);
+    if (connection.kind() == SessionKind::kWlroots) return ResetOnWlroots(connection, json);
+    RoutePlanner planner(via, connection);
     const OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
     const std::vector<RoutePlan> plans = PlanRoutes(planner, selection);
     std::vector<ColorRamp> ramps;
@@ -280,7 +377,7 @@ int RunReset(int argc, char** argv, int first) {
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {
-        PrintLine(stdout, "X display " + selection.display + ": each output's own calibration");
+        PrintLine(stdout, selection.displayText + ": each output's own calibration");
         for (size_t i = 0; i < selection.outputs.size(); ++i) {
             const OutputCharacterisation& c = selection.outputs[i].characterisation;
             PrintLine(stdout, OutputHeading(selection.outputs[i].output));

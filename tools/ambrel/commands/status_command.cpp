@@ -26,8 +26,8 @@ namespace {
 const char kStatusHelp[] =
     "usage: ambrel status [--json]\n"
     "\n"
-    "What the running 'ambrel run' of the X display DISPLAY names shows now: its\n"
-    "process, the display, each output and the route its ramp takes, the period\n"
+    "What the running 'ambrel run' of this display (WAYLAND_DISPLAY, else DISPLAY)\n"
+    "shows now: its process, the display, each output and the route its ramp takes, the period\n"
     "(day, dusk, night or dawn), how far through it, the temperature in kelvin, the\n"
     "brightness and the next changes, as 'ambrel run --print --json' names them.\n"
     "The run is the one that holds the display's selection (or this environment's\n"
@@ -41,8 +41,8 @@ const char kStatusHelp[] =
 const char kToggleHelp[] =
     "usage: ambrel toggle [--json]\n"
     "\n"
-    "Tells the running 'ambrel run' of the X display DISPLAY names to switch, as\n"
-    "SIGUSR1 does: from the schedule to the outputs' own calibration, or from the\n"
+    "Tells the running 'ambrel run' of this display (WAYLAND_DISPLAY, else DISPLAY)\n"
+    "to switch, as SIGUSR1 does: from the schedule to the outputs' own calibration, or from the\n"
     "calibration back to the schedule. The run is found as 'ambrel status' finds it.\n"
     "\n"
     "  --json   as a JSON document\n"
@@ -87,8 +87,8 @@ int RunStatus(int argc, char** argv, int first) {
     RunStatusRecord r;
     std::string why;
     if (!ReadRunStatus(run.statusPath, run.pid, &r, &why)) {
-        throw std::runtime_error(TerminalText("process " + std::to_string(run.pid) + " runs on X display " +
-                                              run.display + " (it holds " + run.heldBy +
+        throw std::runtime_error(TerminalText("process " + std::to_string(run.pid) + " runs on " +
+                                              run.DisplayText() + " (it holds " + run.heldBy +
                                               ") but what it shows cannot be had: " + why));
     }
     if (line.Has("--json")) {
@@ -123,7 +123,7 @@ int RunStatus(int argc, char** argv, int first) {
         std::fputs(out.Text().c_str(), stdout);
         return kExitSuccess;
     }
-    PrintLine(stdout, "run: process " + std::to_string(r.pid) + " on X display " + run.display);
+    PrintLine(stdout, "run: process " + std::to_string(r.pid) + " on " + run.DisplayText());
     for (const RunStatusOutput& o : r.outputs) PrintLine(stdout, "output: " + o.name + ", route " + o.route);
     PrintLine(stdout, "period: " + r.period + ", " + Percent(r.progress) + " through");
     PrintLine(stdout, "temperature: " + std::to_string(std::lround(r.temperature)) + " K" +
@@ -160,7 +160,7 @@ int RunToggle(int argc, char** argv, int first) {
         std::fputs(out.Text().c_str(), stdout);
         return kExitSuccess;
     }
-    PrintLine(stdout, "toggled the run of process " + std::to_string(run.pid) + " on X display " + run.display);
+    PrintLine(stdout, "toggled the run of process " + std::to_string(run.pid) + " on " + run.DisplayText());
     return kExitSuccess;
 }
 

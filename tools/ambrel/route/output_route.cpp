@@ -6,6 +6,8 @@ const char* OutputRouteName(OutputRoute route) {
     switch (route) {
         case OutputRoute::kRandr: break;
         case OutputRoute::kColord: return "colord";
+        case OutputRoute::kWlroots: return "wlroots";
+        case OutputRoute::kNone: return "none";
     }
     return "randr";
 }

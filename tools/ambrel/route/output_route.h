@@ -1,7 +1,8 @@
 // The route table: one way to put a ramp on an output, behind one small
 // interface, so that set, reset, outputs and run choose a route for each
-// output (route_choice.h) and never care how it gets there. Today's routes:
-// RandR (randr_route.h) and colord (colord_output_route.h).
+// output (route_choice.h) and never care how it gets there. The routes:
+// RandR (randr_route.h), colord (colord_output_route.h) and a wlroots
+// compositor's gamma control (wlroots_route.h).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,11 @@ struct UserDefault {
 enum class OutputRoute {
     kRandr,   // the CRTC's gamma over RandR
     kColord,  // a reading profile made the display's default in colord
+    kWlroots, // the output's gamma control on a wlroots compositor
+    kNone,    // a compositor no route reaches yet
 };
 
-// "randr", "colord".
+// "randr", "colord", "wlroots", "none".
 const char* OutputRouteName(OutputRoute route);
 
 class ScreenRoute {

@@ -1,6 +1,5 @@
 #include "route/randr_route.h"
 
-#include "platform/x11/crtc_gamma.h"
 #include "screen/ramp_read_back.h"
 
 namespace ambrel_tool {
@@ -14,14 +13,7 @@ constexpr double kRandrStepSeconds = 0.005;
 double RandrRoute::StepSeconds() const { return kRandrStepSeconds; }
 
 bool RandrRoute::ReadBack(const ScreenOutput& output, std::vector<uint16_t> (&planes)[3], std::string* why) {
-    ambrel_platform::CrtcGammaPlanes read;
-    if (!ambrel_platform::ReadCrtcGamma(screen_.session(), static_cast<uint32_t>(output.crtc), &read)) {
-        *why = "the CRTC of " + output.name + " could not be read back";
-        if (screen_.session().lost()) *why += ": " + ambrel_platform::ConnectionLossReason(screen_.session());
-        return false;
-    }
-    for (int c = 0; c < 3; ++c) planes[c] = std::move(read.plane[c]);
-    return true;
+    return screen_.ReadGamma(output, planes, why);
 }
 
 bool RandrRoute::Put(const ScreenOutput& output, const ColorRamp& ramp, std::string* why) {

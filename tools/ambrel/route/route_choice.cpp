@@ -18,8 +18,16 @@ ViaChoice ParseVia(const CommandLine& line) {
     return ParseViaValue(line.Value(kViaOption.name));
 }
 
+SessionChoice SessionFor(ViaChoice via) {
+    return via == ViaChoice::kRandr ? SessionChoice::kXOnly : SessionChoice::kSession;
+}
+
 RoutePlanner::RoutePlanner(ViaChoice via, ScreenConnection& screen, bool confirmRandr)
-    : via_(via), randr_(screen, confirmRandr), colordOutput_(colord_, randr_, via == ViaChoice::kAuto) {}
+    : via_(via),
+      screen_(screen),
+      randr_(screen, confirmRandr),
+      wlroots_(screen),
+      colordOutput_(colord_, randr_, via == ViaChoice::kAuto) {}
 
 bool RoutePlanner::OpenColord(std::string* why) {
     if (opened_ < 0) opened_ = colord_.Open(&openProblem_) ? 1 : 0;
@@ -30,10 +38,29 @@ bool RoutePlanner::OpenColord(std::string* why) {
 RoutePlan RoutePlanner::Plan(const std::string& output) {
     RoutePlan plan;
     plan.way = &randr_;
+    if (screen_.kind() == SessionKind::kWaylandBare) {
+        plan.route = OutputRoute::kNone;
+        plan.way = nullptr;
+        plan.noRoute = "no route reaches the " + screen_.DisplayText() + " yet: " + screen_.missing();
+        return plan;
+    }
+    if (screen_.kind() == SessionKind::kWlroots) {
+        if (via_ != ViaChoice::kColord) {
+            plan.route = OutputRoute::kWlroots;
+            plan.way = &wlroots_;
+            return plan;
+        }
+        plan.route = OutputRoute::kColord;
+        plan.way = &colordOutput_;
+        plan.colordProblem = (screen_.compositor().empty() ? std::string("the compositor") : screen_.compositor()) +
+                             " applies no colord profile (a wlroots compositor: --via auto takes its gamma control)";
+        return plan;
+    }
     if (via_ == ViaChoice::kRandr) return plan;
     std::string why;
     bool usable = OpenColord(&why);
-    if (via_ == ViaChoice::kColord) {
+    // GNOME on Wayland: mutter keeps its CRTCs, colord is the only way in.
+    if (via_ == ViaChoice::kColord || screen_.kind() == SessionKind::kMutter) {
         // Asked for by name: a compositor other than mutter may apply
         // colord's profiles too (the read-back is RandR's then).
         plan.route = OutputRoute::kColord;
@@ -60,6 +87,10 @@ std::vector<RoutePlan> PlanRoutes(RoutePlanner& planner, const OutputSelection& 
 bool WriteThroughRoute(const RoutePlan& plan, const ChosenOutput& chosen, const ColorRamp& ramp, int kelvin,
                        std::string* note, std::string* why) {
     note->clear();
+    if (plan.route == OutputRoute::kNone) {
+        *why = plan.noRoute;
+        return false;
+    }
     if (plan.route == OutputRoute::kColord && !plan.colordProblem.empty()) {
         *why = "route colord: " + plan.colordProblem;
         return false;
@@ -77,6 +108,10 @@ bool WriteThroughRoute(const RoutePlan& plan, const ChosenOutput& chosen, const 
 
 bool ResetThroughRoute(const RoutePlan& plan, const ChosenOutput& chosen, std::string* note, std::string* why) {
     note->clear();
+    if (plan.route == OutputRoute::kNone) {
+        *why = plan.noRoute;
+        return false;
+    }
     if (plan.route == OutputRoute::kColord && !plan.colordProblem.empty()) {
         *why = "route colord: " + plan.colordProblem;
         return false;

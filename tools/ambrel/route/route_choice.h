@@ -11,6 +11,7 @@
 #include "route/colord_route.h"
 #include "route/output_route.h"
 #include "route/randr_route.h"
+#include "route/wlroots_route.h"
 #include "screen/output_selection.h"
 #include "screen/screen_connection.h"
 
@@ -26,6 +27,10 @@ ViaChoice ParseViaValue(const std::string& text);
 // The --via value; auto without one; anything else a usage error.
 ViaChoice ParseVia(const CommandLine& line);
 
+// The display a command opens for the route asked: --via randr is the X
+// display's (Xwayland on a Wayland session), the others the session's own.
+SessionChoice SessionFor(ViaChoice via);
+
 // The route of one output, and what auto passed over on the way.
 struct RoutePlan {
     OutputRoute route = OutputRoute::kRandr;
@@ -33,6 +38,8 @@ struct RoutePlan {
     // Why colord was not taken (auto), or why it cannot be (--via colord:
     // then writing fails with it).
     std::string colordProblem;
+    // Why no route reaches the output (route kNone): writing fails with it.
+    std::string noRoute;
 };
 
 // Decides each output's route, asking colord and the session bus once.
@@ -41,16 +48,20 @@ public:
     // confirmRandr: each RandR write is read back at once (set, reset); run
     // reads back on its own schedule.
     RoutePlanner(ViaChoice via, ScreenConnection& screen, bool confirmRandr = true);
-    // auto: colord where colord has a display device for the output and the
-    // session's compositor applies its profiles, RandR otherwise.
+    // auto: on X11 colord where colord has a display device for the output
+    // and the session's compositor applies its profiles, RandR otherwise; a
+    // wlroots compositor's gamma control; GNOME on Wayland colord; none on a
+    // compositor that offers neither. Asked after the screen is read.
     RoutePlan Plan(const std::string& output);
     ViaChoice via() const { return via_; }
 
 private:
     bool OpenColord(std::string* why);
     ViaChoice via_;
+    ScreenConnection& screen_;
     ColordRoute colord_;
     RandrRoute randr_;
+    WlrootsRoute wlroots_;
     ColordOutputRoute colordOutput_;
     int opened_ = -1;  // -1 not tried, 0 failed, 1 open
     std::string openProblem_;

@@ -15,6 +15,7 @@
 #include "platform/x11/screen_claim.h"
 #include "platform/x11/session.h"
 #include "run/run_status.h"
+#include "run/wayland_hold.h"
 
 namespace ambrel_tool {
 namespace {
@@ -178,8 +179,29 @@ long LockHolder(const std::string& display) {
 
 }  // namespace
 
+// A run on a Wayland display holds that display's hold file (wayland_hold.h).
+bool FindWaylandRun(const std::string& display, RunningRun* run, std::string* why) {
+    WaylandHolder holder;
+    if (!FindWaylandHolder(display, &holder) || holder.command != "run") {
+        *why = WaylandHoldPath(display).empty()
+                   ? "XDG_RUNTIME_DIR is not set: a run on Wayland display " + TerminalText(display) +
+                         " cannot be looked for"
+                   : "no ambrel run is running on Wayland display " + TerminalText(display) +
+                         (holder.command == "set" ? " (" + WaylandHolderText(holder) + " holds its ramps)" : "");
+        return false;
+    }
+    run->pid = holder.pid;
+    run->display = display;
+    run->statusPath = RunStatusPath(display);
+    run->heldBy = "the lock file " + WaylandHoldPath(display);
+    run->wayland = true;
+    return true;
+}
+
 bool FindRunningRun(RunningRun* run, std::string* why) {
     *run = RunningRun();
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && wayland[0] != '\0') return FindWaylandRun(wayland, run, why);
     ambrel_platform::XSession session;
     std::string reason;
     if (!session.Open(&reason)) {

@@ -54,13 +54,17 @@ std::string RunLockPath(const std::string& display);
 std::string RunSelectionName(const std::string& display);
 
 // The run on the display DISPLAY names, found through its screen's selection
-// and, where no run holds that, this environment's lock file; never by a
-// process's name.
+// and, where no run holds that, this environment's lock file; on a Wayland
+// session (WAYLAND_DISPLAY) the display's hold file. Never by a process's
+// name.
 struct RunningRun {
     long pid = 0;
     std::string display;     // as the X connection names it
     std::string statusPath;  // where it publishes what it shows
     std::string heldBy;      // "the selection _AMBREL_RUN_S0" or "the lock file PATH"
+    bool wayland = false;    // display is WAYLAND_DISPLAY's
+    // "X display :0", "Wayland display wayland-1".
+    std::string DisplayText() const { return (wayland ? "Wayland display " : "X display ") + display; }
 };
 // True with the run found; false with one line when none runs there or the
 // display cannot be asked.

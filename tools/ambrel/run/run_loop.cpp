@@ -32,6 +32,7 @@
 #include "platform/x11/outputs.h"
 #include "platform/x11/randr_events.h"
 #include "screen/ramp_read_back.h"
+#include "route/colord_display_profile.h"
 #include "route/route_choice.h"
 #include "run/held_ramps.h"
 #include "run/ramp_origin.h"
@@ -41,6 +42,8 @@
 #include "screen/screen_connection.h"
 #include "screen/screen_outputs.h"
 #include "cli/terminal_text.h"
+#include "compositor/wayland_display.h"
+#include "run/wayland_hold.h"
 
 namespace ambrel_tool {
 namespace {
@@ -181,10 +184,13 @@ class RunLoop {
 public:
     explicit RunLoop(const RunLoopSettings& settings)
         : settings_(settings), options_(settings.options),
-          planner_(std::make_unique<RoutePlanner>(options_.via, screen_, false)) {}
+          screen_(SessionFor(options_.via)),
+          planner_(std::make_unique<RoutePlanner>(options_.via, screen_, false)) {
+        screen_.SetProfileLookup([this](ScreenOutput* o) { displayProfiles_.Fill(o); });
+    }
     ~RunLoop() {
         // However the run ends: a record of a run that is gone answers nothing.
-        if (published_) RemoveRunStatus(screen_.session().name());
+        if (published_) RemoveRunStatus(screen_.name());
     }
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
@@ -192,6 +198,10 @@ public:
 
 private:
     bool Start(std::string* why);
+    bool StartOnWayland(std::string* why);
+    std::string GoneText() const;
+    bool DrainDisplay(bool* changed);
+    int DisplayDescriptor();
     bool ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why);
     bool Reconcile(bool first, std::string* why);
     Look Target(const KeptOutput& o) const;
@@ -217,8 +227,10 @@ private:
     RunOptions options_;
     std::vector<ProfileOption> profiles_;
     ScreenConnection screen_;
+    ColordDisplayProfiles displayProfiles_;  // a wlroots output's profile, from colord
     std::unique_ptr<RoutePlanner> planner_;  // the routes the kept outputs hold
     RunLock lock_;
+    WaylandHold waylandHold_;  // the lock of a run on a Wayland display
     std::vector<KeptOutput> kept_;
     std::set<uint64_t> reportedNoGamma_;
     std::set<std::string> reportedDark_;
@@ -385,7 +397,7 @@ bool RunLoop::Write(KeptOutput& o, const Look& look, const ColorRamp& ramp, bool
     }
     if (Paced(o)) o.nextWrite = start + o.plan.way->StepSeconds();
     if (!written) {
-        if (screen_.session().lost()) return false;
+        if (screen_.lost()) return false;
         if (!o.reportedFailure) {
             Say(o.plan.route == OutputRoute::kRandr ? "the CRTC of " + out.name + " refused its ramp"
                                                     : out.name + ": " + why);
@@ -412,8 +424,10 @@ bool RunLoop::ReadBack() {
         if (o.pending) continue;
         std::vector<uint16_t> held[3];
         std::string why;
+        // The compositor keeps a wlroots output's ramp for us alone.
+        if (o.plan.route == OutputRoute::kWlroots) continue;
         const bool read = o.plan.way->ReadBack(out, held, &why);
-        if (!read && screen_.session().lost()) return false;
+        if (!read && screen_.lost()) return false;
         // Nothing to compare with is no sign of another program: said once, not put back.
         if (!read || held[0].size() != static_cast<size_t>(out.gammaSize)) {
             if (!o.reportedUnreadable) {
@@ -496,6 +510,7 @@ void RunLoop::TakeBackAll() {
 
 // The root window's profile is no RandR property: read every read-back.
 bool RunLoop::RootProfileChanged() {
+    if (screen_.kind() != SessionKind::kX11) return false;
     std::vector<uint8_t> bytes;
     const ambrel_platform::PropertyRead read =
         ambrel_platform::ReadRootIccProfile(screen_.session(), ambrel::kMaxProfileBytes, &bytes);
@@ -508,7 +523,7 @@ void RunLoop::PublishStatus(double instant) {
     statusDue_ = false;
     RunStatusRecord record;
     record.pid = static_cast<long>(getpid());
-    record.display = screen_.session().name();
+    record.display = screen_.name();
     for (const KeptOutput& o : kept_) record.outputs.push_back({o.chosen.output.name, OutputRouteName(o.plan.route)});
     record.calibration = calibrationMode_;
     record.period = PeriodName(now_.period);
@@ -532,7 +547,7 @@ void RunLoop::SaveHeld() {
     file.pid = static_cast<long>(getpid());
     file.held = held_;
     std::string why;
-    if (!WriteHeldRamps(screen_.session().name(), file, &why) && !reportedHeldFile_) {
+    if (!WriteHeldRamps(screen_.name(), file, &why) && !reportedHeldFile_) {
         Say(why + ": after a crash, the next run cannot know what the outputs held");
         reportedHeldFile_ = true;
     }
@@ -552,6 +567,11 @@ bool RunLoop::Restore(std::vector<std::string>* unrestored) {
                 Say(o.chosen.output.name + ": not given back through colord: " + why);
                 unrestored->push_back(std::string());
             }
+            continue;
+        }
+        // The compositor restores what it had once we let go.
+        if (o.plan.route == OutputRoute::kWlroots) {
+            screen_.Release(o.chosen.output);
             continue;
         }
         // Another program's now: what it set stays.
@@ -583,8 +603,8 @@ int RunLoop::Stop() {
     std::vector<std::string> unrestored;
     if (!Restore(&unrestored)) throw std::runtime_error("the ramps held at start could not all be put back");
     // Put back: nothing left for a next run to undo.
-    RemoveHeldRamps(screen_.session().name());
-    RemoveRunStatus(screen_.session().name());
+    RemoveHeldRamps(screen_.name());
+    RemoveRunStatus(screen_.name());
     published_ = false;
     if (unrestored.empty()) return kExitSuccess;
     for (const std::string& name : unrestored) {
@@ -643,10 +663,7 @@ bool RunLoop::ReadSaved(KeptOutput& o, std::string* why) {
 bool RunLoop::Reconcile(bool first, std::string* why) {
     Screen screen;
     if (!screen_.ReadScreen(&screen, why)) {
-        if (screen_.session().lost()) {
-            *why = "X display " + screen_.session().name() +
-                   " went away: " + ambrel_platform::ConnectionLossReason(screen_.session());
-        }
+        if (screen_.lost()) *why = GoneText();
         return false;
     }
     const double monotonic = Now(CLOCK_MONOTONIC);
@@ -715,7 +732,9 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
         }
         if (out.gammaSize <= 0) {
             if (reportedNoGamma_.insert(out.crtc).second) {
-                Say(out.name + " takes no gamma ramp (gamma size 0): skipped");
+                Say(out.name + (out.gammaProblem.empty() ? std::string(" takes no gamma ramp (gamma size 0)")
+                                                          : ": " + out.gammaProblem) +
+                    ": skipped");
             }
         } else if (o.plan.route == OutputRoute::kRandr && !ReadSaved(o, why)) {
             return false;
@@ -736,6 +755,9 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
             } else {
                 Say(o.chosen.output.name + " is no longer kept, and not given back through colord: " + undone);
             }
+        } else if (lit && o.chosen.output.gammaSize > 0 && o.plan.route == OutputRoute::kWlroots) {
+            screen_.Release(o.chosen.output);
+            Say(o.chosen.output.name + " is no longer kept: the compositor has its own ramp back");
         } else if (lit && o.chosen.output.gammaSize > 0) {
             // No longer chosen (the configuration changed): it gets back what it held.
             const uint32_t crtc = static_cast<uint32_t>(o.chosen.output.crtc);
@@ -762,8 +784,8 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
         for (KeptOutput& o : kept_) {
             if (o.fade.active) continue;
             // The compositor keeps colord's default through a mode change.
-            if (!Apply(o, o.shown, o.plan.route == OutputRoute::kRandr)) {
-                *why = "X display " + screen.display + " went away";
+            if (!Apply(o, o.shown, o.plan.route != OutputRoute::kColord)) {
+                *why = GoneText();
                 return false;
             }
         }
@@ -828,23 +850,17 @@ void RunLoop::Reload(double monotonic) {
 }
 
 bool RunLoop::Start(std::string* why) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool onWayland = wayland != nullptr && wayland[0] != '\0';
-    if ((display == nullptr || display[0] == '\0') && onWayland) {
-        *why = std::string("DISPLAY is not set: this Wayland compositor (") + wayland +
-               ") is not reached; ambrel run keeps the CRTCs of an X display";
-        return false;
-    }
     if (!screen_.Open(why)) return false;
-    if (onWayland) {
-        Say("X display " + screen_.session().name() +
+    if (screen_.kind() != SessionKind::kX11) return StartOnWayland(why);
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && wayland[0] != '\0') {
+        Say("X display " + screen_.name() +
             " is Xwayland's on a Wayland session: its gamma may not reach this compositor's screens");
     }
-    if (!lock_.Take(screen_.session().name(), why)) return false;
+    if (!lock_.Take(screen_.name(), why)) return false;
     HeldRampsFile left;
     std::string reason;
-    if (ReadLeftHeldRamps(screen_.session().name(), &left, &reason)) {
+    if (ReadLeftHeldRamps(screen_.name(), &left, &reason)) {
         held_ = left.held;
         SaveHeld();  // ours now, should this run end without stopping too
         Say("a run that ended without stopping (process " + std::to_string(left.pid) +
@@ -861,15 +877,71 @@ bool RunLoop::Start(std::string* why) {
         if (exists) continue;
         std::string names;
         for (const ambrel_platform::RandrOutput& o : all) names += (names.empty() ? "" : ", ") + o.name;
-        *why = "--output names no output '" + name + "' on X display " + screen_.session().name() + " (outputs: " +
+        *why = "--output names no output '" + name + "' on X display " + screen_.name() + " (outputs: " +
                (names.empty() ? "none" : names) + ")";
         return false;
     }
     if (!ambrel_platform::SelectOutputChanges(screen_.session())) {
-        *why = "X display " + screen_.session().name() + " refused RandR's notify events";
+        *why = "X display " + screen_.name() + " refused RandR's notify events";
         return false;
     }
     return true;
+}
+
+// A Wayland compositor restores its outputs itself when we let go (wlroots)
+// or keeps colord's default (mutter): nothing is read or kept for a crash.
+// An --output names an output of the compositor's, as it names them now.
+bool RunLoop::StartOnWayland(std::string* why) {
+    if (screen_.kind() == SessionKind::kWaylandBare) {
+        *why = "no route reaches the " + screen_.DisplayText() + " yet: " + screen_.missing();
+        return false;
+    }
+    // An earlier set holding a wlroots compositor's ramps gives way to the run.
+    if (!waylandHold_.Take(screen_.name(), "run", true, why)) return false;
+    if (!ReadProfiles(options_, &profiles_, why)) return false;
+    Screen screen;
+    if (!screen_.ReadScreen(&screen, why)) return false;
+    for (const std::string& name : options_.outputs) {
+        if (FindOutput(screen, name) >= 0) continue;
+        std::string names;
+        for (const ScreenOutput& o : screen.outputs) names += (names.empty() ? "" : ", ") + o.name;
+        *why = "--output names no output '" + name + "' on " + screen_.DisplayText() + " (outputs: " +
+               (names.empty() ? "none" : names) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::string RunLoop::GoneText() const {
+    if (screen_.kind() == SessionKind::kX11) return "X display " + screen_.name() + " went away: " + screen_.LossReason();
+    return screen_.LossReason();
+}
+
+// What arrived from the display: whether the outputs or their profiles
+// changed. False when the display went away.
+bool RunLoop::DrainDisplay(bool* changed) {
+    if (screen_.kind() == SessionKind::kX11) {
+        const ambrel_platform::OutputChanges changes = ambrel_platform::DrainOutputChanges(screen_.session());
+        *changed = changes.outputs || changes.properties;
+        return !changes.lost && !screen_.lost();
+    }
+    ambrel_platform::WaylandDisplay* wayland = screen_.wayland();
+    if (wayland == nullptr) return true;
+    std::vector<ambrel_platform::WaylandChange> changes;
+    wayland->Dispatch(&changes);
+    for (const ambrel_platform::WaylandChange& c : changes) {
+        if (c.kind == ambrel_platform::WaylandChangeKind::kGammaFailed) {
+            Say(TerminalText(c.output) + ": the compositor took its gamma control back (" + TerminalText(c.reason) +
+                ")");
+        }
+        *changed = *changed || c.kind != ambrel_platform::WaylandChangeKind::kConnectionLost;
+    }
+    return !screen_.lost();
+}
+
+int RunLoop::DisplayDescriptor() {
+    if (screen_.kind() == SessionKind::kX11) return ambrel_platform::ConnectionDescriptor(screen_.session());
+    return screen_.wayland() != nullptr ? screen_.wayland()->fd() : -1;
 }
 
 int RunLoop::Run() {
@@ -893,7 +965,7 @@ int RunLoop::Run() {
     clockOffset_ = wall - monotonic;
     now_ = ScheduleAt(options_.schedule, settings_.utcOffset, ScheduleTime(clock_, wall, monotonic));
     if (!Reconcile(true, &why)) throw std::runtime_error(TerminalText(why));
-    if (kept_.empty()) Say("no lit output to keep yet on X display " + screen_.session().name());
+    if (kept_.empty()) Say("no lit output to keep yet on " + screen_.DisplayText());
     lastReadBack_ = monotonic;
 
     for (;;) {
@@ -963,19 +1035,17 @@ int RunLoop::Run() {
         }
 
         // Events read in along with replies count too: drain before sleeping.
-        const ambrel_platform::OutputChanges changes = ambrel_platform::DrainOutputChanges(screen_.session());
-        if (lost || changes.lost || screen_.session().lost()) {
-            throw std::runtime_error("X display " + screen_.session().name() +
-                                     " went away: " + ambrel_platform::ConnectionLossReason(screen_.session()));
-        }
-        if (changes.outputs || changes.properties || rootChanged) {
+        bool changed = false;
+        if (!DrainDisplay(&changed) || lost || screen_.lost()) throw std::runtime_error(TerminalText(GoneText()));
+        if (changed || rootChanged) {
             if (!Reconcile(false, &why)) throw std::runtime_error(TerminalText(why));
             continue;
         }
 
-        pollfd fds[2] = {{ambrel_platform::ConnectionDescriptor(screen_.session()), POLLIN, 0},
-                         {signalFd_, POLLIN, 0}};
-        const double seconds = std::max(0.0, wake - Now(CLOCK_MONOTONIC));
+        pollfd fds[2] = {{DisplayDescriptor(), POLLIN, 0}, {signalFd_, POLLIN, 0}};
+        // A Wayland client keeps what came in during its own round trips.
+        const bool waiting = screen_.wayland() != nullptr && screen_.wayland()->changesWaiting();
+        const double seconds = waiting ? 0.0 : std::max(0.0, wake - Now(CLOCK_MONOTONIC));
         const int timeout = static_cast<int>(std::min(std::ceil(seconds * 1000.0), 60000.0));
         if (poll(fds, 2, timeout) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
         if (fds[1].revents & POLLIN) {

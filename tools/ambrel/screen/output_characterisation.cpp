@@ -168,7 +168,8 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
         const OutputCharacterisation c = FromKept(k, output.name);
         if (used(c)) return c;
     }
-    const std::string outputOrigin = output.name + "'s _ICC_PROFILE";
+    const std::string outputOrigin =
+        output.iccProfileOrigin.empty() ? output.name + "'s _ICC_PROFILE" : output.iccProfileOrigin;
     if (!output.iccProfileProblem.empty()) {
         used(Refused(ProfileSource::kOutputProperty, outputOrigin, output.iccProfileProblem));
     } else if (IsOwnProfile(output.iccProfile)) {
@@ -178,7 +179,7 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
         used(Refused(ProfileSource::kOutputProperty, outputOrigin, kOwnProfile));
     } else if (!output.iccProfile.empty()) {
         const OutputCharacterisation c =
-            CharacteriseProfile(output.iccProfile, ProfileSource::kOutputProperty, std::string(), outputOrigin);
+            CharacteriseProfile(output.iccProfile, ProfileSource::kOutputProperty, output.iccProfileFile, outputOrigin);
         if (used(c)) return withFirstRefusal(c);
     }
     const bool rootsOutput = RootProfileOutput(screen) == static_cast<int>(index);

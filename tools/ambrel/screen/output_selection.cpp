@@ -21,7 +21,7 @@ std::string LitNames(const Screen& screen) {
 void CheckNamed(const Screen& screen, const std::string& name, const char* option) {
     if (FindOutput(screen, name) >= 0) return;
     throw std::runtime_error(std::string(option) + " names no lit output '" + TerminalText(name) +
-                             "' on X display " + screen.display + " (lit: " + LitNames(screen) + ")");
+                             "' on " + screen.displayText + " (lit: " + LitNames(screen) + ")");
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& l
     for (const std::string& name : named) CheckNamed(screen, name, "--output");
     for (const ProfileOption& p : profiles) CheckNamed(screen, p.output, "--profile");
     if (needOutputs && screen.outputs.empty()) {
-        throw std::runtime_error("X display " + screen.display + " has no lit output (none drives a CRTC)");
+        throw std::runtime_error(screen.displayText + " has no lit output (none drives a CRTC)");
     }
     OutputRequest request;
     request.names = named;
@@ -71,6 +71,7 @@ OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& l
     request.kept = LoadKeptProfiles(screen);
     OutputSelection selection;
     selection.display = screen.display;
+    selection.displayText = screen.displayText;
     selection.outputs = ChooseOutputs(screen, request, entries);
     return selection;
 }
@@ -123,8 +124,12 @@ void WriteOutputFieldsJson(JsonWriter& json, const ChosenOutput& chosen) {
 }
 
 std::string OutputHeading(const ScreenOutput& output) {
-    std::string heading = output.name + " (CRTC " + std::to_string(output.crtc) + ", gamma size " +
-                          std::to_string(output.gammaSize);
+    std::string heading = output.name + " (";
+    if (output.hasCrtc) heading += "CRTC " + std::to_string(output.crtc) + ", ";
+    heading += output.gammaSize > 0 ? "gamma size " + std::to_string(output.gammaSize) : std::string("no gamma");
+    if (!output.make.empty() || !output.model.empty()) {
+        heading += ", " + output.make + (output.make.empty() || output.model.empty() ? "" : " ") + output.model;
+    }
     if (output.primary) heading += ", primary";
     return heading + ")";
 }

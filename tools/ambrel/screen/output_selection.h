@@ -25,6 +25,7 @@ std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line);
 
 struct OutputSelection {
     std::string display;
+    std::string displayText;  // "X display :0", "Wayland display wayland-1 (sway)"
     std::vector<ChosenOutput> outputs;  // in RandR order
 };
 

@@ -1,0 +1,135 @@
+#include "run/wayland_hold.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "cli/process_name.h"
+
+namespace ambrel_tool {
+namespace {
+
+constexpr auto kTakeOverWait = std::chrono::seconds(5);
+
+// No following a planted link, and only a file of our own.
+int OpenHoldFile(const std::string& path, std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        *why = "the lock file " + path + " cannot be opened: " + std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        *why = "the lock file " + path + " is not a file of this user's";
+        return -1;
+    }
+    return fd;
+}
+
+WaylandHolder ReadHolder(int fd) {
+    char text[64] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    WaylandHolder holder;
+    if (got <= 0) return holder;
+    char* end = nullptr;
+    holder.pid = std::strtol(text, &end, 10);
+    if (holder.pid <= 0 || end == nullptr || *end != ' ') return WaylandHolder();
+    std::string command(end + 1);
+    while (!command.empty() && std::isspace(static_cast<unsigned char>(command.back()))) command.pop_back();
+    if (command != "set" && command != "run") return WaylandHolder();
+    holder.command = command;
+    return holder;
+}
+
+}  // namespace
+
+std::string WaylandHoldPath(const std::string& display) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/') return std::string();
+    std::string name = display;
+    for (char& c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '-' && c != '.' && c != '_') c = '_';
+    }
+    return std::string(runtime) + "/ambrel-wayland-" + name + ".lock";
+}
+
+bool FindWaylandHolder(const std::string& display, WaylandHolder* holder) {
+    const std::string path = WaylandHoldPath(display);
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool held = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        *holder = ReadHolder(fd);
+        held = holder->pid > 0;
+    }
+    ::close(fd);
+    return held;
+}
+
+std::string WaylandHolderText(const WaylandHolder& holder) {
+    return "ambrel " + holder.command + " (process " + std::to_string(holder.pid) + ")";
+}
+
+WaylandHold::~WaylandHold() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool WaylandHold::Take(const std::string& display, const std::string& command, bool takeOverSet,
+                       std::string* why) {
+    path_ = WaylandHoldPath(display);
+    if (path_.empty()) {
+        *why = "XDG_RUNTIME_DIR is not set: a Wayland session has one, and the lock that keeps one ambrel on "
+               "Wayland display " + display + " lives there";
+        return false;
+    }
+    const int fd = OpenHoldFile(path_, why);
+    if (fd < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + kTakeOverWait;
+    bool asked = false;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error != EWOULDBLOCK) {
+            ::close(fd);
+            *why = "the lock file " + path_ + " cannot be locked: " + std::strerror(error);
+            return false;
+        }
+        const WaylandHolder holder = ReadHolder(fd);
+        const bool earlierSet = holder.command == "set" && holder.pid > 0;
+        if (!takeOverSet || !earlierSet || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            const std::string named = holder.pid > 0 ? WaylandHolderText(holder) : "another process";
+            *why = named + " holds the ramps of Wayland display " + display +
+                   (earlierSet && asked ? " and did not let go within 5 s" : "") +
+                   (holder.command == "run" ? " (ambrel toggle shows the calibration; stopping it ends it)" : "");
+            return false;
+        }
+        // Our own user's set (the file is ours): it lets go and exits 0.
+        if (!asked && ProcessName(holder.pid) == "ambrel") ::kill(static_cast<pid_t>(holder.pid), SIGTERM);
+        asked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string text = std::to_string(::getpid()) + " " + command + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+        ::close(fd);
+        *why = "the lock file " + path_ + " cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+}  // namespace ambrel_tool
