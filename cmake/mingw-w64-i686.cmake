@@ -26,3 +26,7 @@ set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+
+# The Windows build makes ambrel.exe beside the DLL unless told otherwise
+# (-DAMBREL_BUILD_TOOLS=OFF): the top-level default keeps it for Linux.
+set(AMBREL_BUILD_TOOLS ON CACHE BOOL "Build the ambrel command-line host")

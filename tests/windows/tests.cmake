@@ -12,3 +12,10 @@ add_dependencies(ambrel_expected_records ambrel)
 pkg_check_modules(AMBREL_VIDMODE REQUIRED IMPORTED_TARGET x11 xxf86vm)
 add_executable(ambrel_vidmode_ramp ${CMAKE_CURRENT_LIST_DIR}/vidmode_ramp.cpp)
 target_link_libraries(ambrel_vidmode_ramp PRIVATE PkgConfig::AMBREL_VIDMODE)
+
+# The ambrel.exe steps of the X stage: the root window's profile set from
+# Linux, and the ramps the Linux tool computes for it.
+add_executable(ambrel_x_screen ${CMAKE_CURRENT_LIST_DIR}/x_screen.cpp)
+target_link_libraries(ambrel_x_screen PRIVATE ambrel_test_x11)
+add_executable(ambrel_expected_output_ramp ${CMAKE_CURRENT_LIST_DIR}/expected_output_ramp.cpp)
+target_link_libraries(ambrel_expected_output_ramp PRIVATE ambrel_tool_screen)

@@ -4,12 +4,18 @@
 //   ambrel_vidmode_ramp save FILE     the screen's ramp, 3 x 256 entries
 //   ambrel_vidmode_ramp expect FILE   passes when the screen shows the ramp in
 //                                     FILE as an 8-bit screen keeps it
+//   ambrel_vidmode_ramp put FILE      puts the ramp in FILE on the screen, as
+//                                     another program would
+//   ambrel_vidmode_ramp within BOUND  passes when every entry the screen shows
+//                                     lies within BOUND of the identity's (i x 256)
 // FILE holds three planes of 256 little-endian 16-bit entries (1536 bytes).
 // DISPLAY names the X server; the default screen is read.
 #include <X11/Xlib.h>
 #include <X11/extensions/xf86vmode.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -75,16 +81,54 @@ bool WriteFile(const char* path, const Ramp& ramp) {
 // back to 16 by repeating the byte.
 uint16_t AsKept(uint16_t entry) { return static_cast<uint16_t>((entry >> 8) * 257); }
 
+bool PutScreen(Ramp& ramp) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "vidmode_ramp: cannot open the display DISPLAY names\n");
+        return false;
+    }
+    const bool ok = XF86VidModeSetGammaRamp(display, DefaultScreen(display), kEntries, ramp.plane[0],
+                                            ramp.plane[1], ramp.plane[2]);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return ok;
+}
+
+// The farthest entry from the identity's, worked out on what the screen shows.
+int FarthestFromIdentity(const Ramp& ramp) {
+    int most = 0;
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < kEntries; ++i) {
+            const int d = ramp.plane[c][i] - i * 256;
+            most = std::max(most, d < 0 ? -d : d);
+        }
+    }
+    return most;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "save") != 0 && std::strcmp(argv[1], "expect") != 0)) {
-        std::fprintf(stderr, "usage: %s save|expect FILE\n", argv[0]);
+    const bool known = argc == 3 && (std::strcmp(argv[1], "save") == 0 || std::strcmp(argv[1], "expect") == 0 ||
+                                     std::strcmp(argv[1], "put") == 0 || std::strcmp(argv[1], "within") == 0);
+    if (!known) {
+        std::fprintf(stderr, "usage: %s save|expect|put FILE | within BOUND\n", argv[0]);
         return 2;
+    }
+    if (std::strcmp(argv[1], "put") == 0) {
+        Ramp wanted;
+        return ReadFile(argv[2], wanted) && PutScreen(wanted) ? 0 : 1;
     }
     Ramp screen;
     if (!ReadScreen(screen)) return 1;
     if (std::strcmp(argv[1], "save") == 0) return WriteFile(argv[2], screen) ? 0 : 1;
+    if (std::strcmp(argv[1], "within") == 0) {
+        const int bound = std::atoi(argv[2]);
+        const int farthest = FarthestFromIdentity(screen);
+        if (farthest <= bound) return 0;
+        std::fprintf(stderr, "vidmode_ramp: an entry lies %d from the identity's, beyond %d\n", farthest, bound);
+        return 1;
+    }
 
     Ramp wanted;
     if (!ReadFile(argv[2], wanted)) return 1;

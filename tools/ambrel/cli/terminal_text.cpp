@@ -6,6 +6,18 @@
 #include "cli/utf8_text.h"
 
 namespace ambrel_tool {
+namespace {
+
+// On Windows the backslash separates every name shown (\\.\DISPLAY1,
+// C:\Users\...): it is kept as it is there, and only the escapes of the
+// bytes that would act on the console stand out.
+#if defined(_WIN32)
+constexpr bool kDoubleBackslash = false;
+#else
+constexpr bool kDoubleBackslash = true;
+#endif
+
+}  // namespace
 
 std::string TerminalText(const std::string& text) {
     std::string out;
@@ -24,7 +36,7 @@ std::string TerminalText(const std::string& text) {
         } else if (ActsRatherThanShows(step.codePoint)) {
             std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(step.codePoint));
             out += escape;
-        } else if (step.codePoint == '\\') {
+        } else if (step.codePoint == '\\' && kDoubleBackslash) {
             out += "\\\\";
         } else {
             out.append(text, at, step.length);

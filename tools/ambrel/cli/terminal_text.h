@@ -10,7 +10,8 @@ namespace ambrel_tool {
 
 // The text with each ill-formed UTF-8 byte, C0 or C1 control byte and DEL
 // written as \xNN, a bidirectional control or separator as \uNNNN, and a
-// backslash as \\ (so an escape in the text cannot pass for one of ours).
+// backslash as \\ (so an escape in the text cannot pass for one of ours;
+// not on Windows, where it separates the names of monitors and paths).
 // Printable ASCII and well-formed UTF-8 pass unchanged.
 std::string TerminalText(const std::string& text);
 

@@ -30,6 +30,19 @@ std::string UserFolder(const char* variable, const char* underHome) {
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+#if defined(_WIN32)
+// ambrel.exe writes none of these files (on Linux they are the colord
+// route's and run's, in folders only an absolute '/' path names), so there
+// the calls keep what the C runtime has of them: no modes, no O_CLOEXEC.
+int MakeFolder(const char* path, mode_t) { return ::mkdir(path); }
+int MakeTempFile(char* name) { return ::mkstemp(name); }
+int FlushToDisk(int fd, mode_t) { return ::_commit(fd); }
+#else
+int MakeFolder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+int MakeTempFile(char* name) { return ::mkostemp(name, O_CLOEXEC); }
+int FlushToDisk(int fd, mode_t mode) { return ::fchmod(fd, mode) != 0 ? -1 : ::fsync(fd); }
+#endif
+
 }  // namespace
 
 std::string UserDataFolder() { return UserFolder("XDG_DATA_HOME", "/.local/share"); }
@@ -60,7 +73,7 @@ bool MakeFolders(const std::string& folder, std::string* why) {
     }
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (MakeFolder(part.c_str(), 0700) != 0 && errno != EEXIST) {
             *why = SystemError("cannot create " + part);
             return false;
         }
@@ -83,7 +96,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& tempFolder,
 bool WriteFileAtomically(const std::string& path, const std::string& tempFolder,
                          const std::vector<uint8_t>& bytes, mode_t mode, std::string* why) {
     std::string temp = tempFolder + "/.ambrel-XXXXXX";
-    const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
+    const int fd = MakeTempFile(&temp[0]);
     if (fd < 0) {
         *why = SystemError("cannot create a file in " + tempFolder);
         return false;
@@ -97,7 +110,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& tempFolder,
     }
     std::string failure;
     if (done != bytes.size()) failure = SystemError("cannot write " + temp);
-    else if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) failure = SystemError("cannot flush " + temp);
+    else if (FlushToDisk(fd, mode) != 0) failure = SystemError("cannot flush " + temp);
     if (::close(fd) != 0 && failure.empty()) failure = SystemError("cannot close " + temp);
     if (!failure.empty()) {
         *why = failure;

@@ -145,8 +145,15 @@ bool ParseInstant(const std::string& text, double* unixSeconds, std::string* why
 long SystemUtcOffset(double unixSeconds) {
     const time_t seconds = static_cast<time_t>(std::floor(ClampInstant(unixSeconds)));
     struct tm local {};
+#if defined(_WIN32)
+    // No tm_gmtoff there: the local fields read back as UTC give the offset.
+    if (localtime_s(&local, &seconds) != 0) return 0;
+    const time_t asUtc = _mkgmtime(&local);
+    return asUtc == static_cast<time_t>(-1) ? 0 : static_cast<long>(asUtc - seconds);
+#else
     if (localtime_r(&seconds, &local) == nullptr) return 0;
     return local.tm_gmtoff;
+#endif
 }
 
 std::string FormatInstant(double unixSeconds, const UtcOffsetFunction& utcOffset) {

@@ -1,0 +1,104 @@
+# ambrel.exe on the X stage's screen, sourced by scripts/test-windows.sh with
+# its helpers (run_wine, console, winpath, screen_shows) and DISPLAY on the
+# stage's Xorg. Wine's GDI reaches the X screen through XF86VidMode (one
+# ramp for the whole screen) and names the root window's _ICC_PROFILE as
+# each monitor's device context profile; which monitor gets which ramp is
+# the fake GDI's test (ambrel_monitor_ramps_test). The ramps expected are
+# the Linux tool's own for the same profile (ambrel_expected_output_ramp).
+
+win_tool="$(winpath "$root/$windows_build/dist/ambrel.exe")"
+x_screen="$linux_build/tests/ambrel_x_screen"
+expected_ramp="$linux_build/tests/ambrel_expected_output_ramp"
+vidmode="$linux_build/tests/ambrel_vidmode_ramp"
+stage_profile="$exchange/profiles/maker_calibrated_p3.icm"
+icm_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\ICM'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+
+# Runs ambrel.exe with no input, output to files; its exit code in tool_rc.
+tool_run() {
+    local name="$1"
+    shift
+    tool_rc=0
+    timeout 120 wine "$win_tool" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" || tool_rc=$?
+}
+tool_fails() {
+    echo "windows: ambrel.exe $1: $2" >&2
+    cat "$work/$1.err" "$work/$1.out" >&2
+    exit 1
+}
+expect_rc() { [ "$tool_rc" = "$2" ] || tool_fails "$1" "exit $tool_rc, not $2"; }
+expect_out() { console "$1" | grep -qF -- "$2" || tool_fails "$1" "no '$2' in its output"; }
+expect_err() { grep -qF -- "$2" "$work/$1.err" || tool_fails "$1" "no '$2' on its standard error"; }
+monitors_listed() { console "$1" | grep -o '"name":"[^"]*"' | wc -l; }
+
+"$x_screen" root-profile "$stage_profile"
+tool_run outputs.1 outputs --json
+expect_rc outputs.1 0
+[ "$(monitors_listed outputs.1)" = 1 ] || tool_fails outputs.1 "not one monitor listed"
+# Wine's WcsGetDefaultColorProfileSize does not answer, so GDI's profile
+# (the root window's, in a file of Wine's) characterises the monitor.
+expect_out outputs.1 '"name":"\\\\.\\DISPLAY1","gammaSize":256,"primary":true'
+expect_out outputs.1 '"source":"device-context"'
+expect_out outputs.1 '"vcgt":true'
+# Wine lists the dummy screen as one monitor whatever outputs are lit
+# (its RandR path fakes a provider and takes no second dummy output), so
+# two monitors are the fake GDI's case.
+echo "windows: ambrel.exe outputs after ${SECONDS} s"
+
+# The range limit: no GdiIcmGammaRange in a new prefix, so 2000 K is fitted
+# into the range (every entry within 0x8000 of i x 256; the screen keeps 8
+# bits widened by 257, 255 more at most) and said in one line; in JSON a
+# field says it and nothing else reaches standard output.
+tool_run set.fitted set 2000
+expect_rc set.fitted 0
+[ "$(console set.fitted | grep -c 'unlock-range')" = 1 ] || tool_fails set.fitted "not one line about the range"
+expect_out set.fitted '2000 K at brightness 1 lies beyond the range'
+"$vidmode" within $((0x8000 + 255)) || tool_fails set.fitted "the screen's ramp lies beyond the range"
+"$expected_ramp" "$stage_profile" 2000 1 fitted "$work/fitted_2000.ramp"
+screen_shows "$work/fitted_2000.ramp" "ambrel.exe set 2000 fitted"
+tool_run set.fitted_dim set 6500 --brightness 0.3 --json
+expect_rc set.fitted_dim 0
+expect_out set.fitted_dim '"rangeLimit":{"limited":true,"gdiIcmGammaRange":null,"note":"6500 K at brightness 0.3 lies beyond'
+[ "$(console set.fitted_dim | head -c 1)" = "{" ] || tool_fails set.fitted_dim "text before the JSON document"
+"$vidmode" within $((0x8000 + 255)) || tool_fails set.fitted_dim "the screen's ramp lies beyond the range"
+
+# unlock-range writes that one value; another value of the key stays.
+timeout 60 wine reg add "$icm_key" /v AmbrelTestKeep /t REG_SZ /d kept /f </dev/null >"$work/reg.add" 2>&1
+tool_run unlock unlock-range
+expect_rc unlock 0
+expect_out unlock 'sign out'
+timeout 60 wine reg query "$icm_key" </dev/null >"$work/reg.icm" 2>&1
+grep -q 'GdiIcmGammaRange.*REG_DWORD.*0x100' "$work/reg.icm" || tool_fails unlock "no GdiIcmGammaRange 0x100"
+grep -q 'AmbrelTestKeep.*kept' "$work/reg.icm" || tool_fails unlock "another value of the key is gone"
+
+# With the limit lifted each ramp is set as asked: the Linux tool's ramp for
+# the same profile and temperature, and reset gives the calibration back.
+for asked in "3400 1" "2000 1"; do
+    set -- $asked
+    tool_run set.$1 set "$1" --brightness "$2" --json
+    expect_rc set.$1 0
+    expect_out set.$1 '"rangeLimit":{"limited":false,"gdiIcmGammaRange":256,"note":null}'
+    "$expected_ramp" "$stage_profile" "$1" "$2" asked "$work/asked_$1.ramp"
+    screen_shows "$work/asked_$1.ramp" "ambrel.exe set $1"
+done
+tool_run reset reset
+expect_rc reset 0
+"$expected_ramp" "$stage_profile" - - calibration "$work/calibration.ramp"
+screen_shows "$work/calibration.ramp" "ambrel.exe reset"
+tool_run set.unknown set 3400 --output '\\.\DISPLAY9'
+expect_rc set.unknown 1
+expect_err set.unknown "no monitor '\\\\.\\DISPLAY9'"
+echo "windows: ambrel.exe set and reset reach the screen after ${SECONDS} s"
+
+# autostart writes the windowless start with ' run', and off removes it.
+tool_run autostart.on autostart on
+expect_rc autostart.on 0
+timeout 60 wine reg query "$run_key" /v ambrel </dev/null >"$work/reg.run" 2>&1 ||
+    tool_fails autostart.on "no Run value"
+grep -q 'ambrel.*REG_SZ.*ambrelw.exe" run' "$work/reg.run" || tool_fails autostart.on "$(cat "$work/reg.run")"
+tool_run autostart.off autostart off
+expect_rc autostart.off 0
+if timeout 60 wine reg query "$run_key" /v ambrel </dev/null >"$work/reg.run_off" 2>&1; then
+    tool_fails autostart.off "the Run value is still there"
+fi
+echo "windows: ambrel.exe autostart after ${SECONDS} s"
