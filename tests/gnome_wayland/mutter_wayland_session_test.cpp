@@ -8,6 +8,8 @@
 #include "gnome_wayland/gnome_wayland_fixture.h"
 #include "route/colord_client.h"
 #include "support/desktop/private_bus.h"
+#include "support/tool_runner.h"
+#include "support/x11/reference_ramp.h"
 
 namespace ambrel_gnome_wayland_test {
 namespace {
@@ -118,6 +120,21 @@ TEST_F(EarlierDeviceOnTheConnectorTest, TheMonitorsOwnDeviceIsFoundNotTheEarlier
     ASSERT_EQ(colord.FindDisplayDevice(DisplayIdentity{"DP-1", kSerial}, &device, &why), ColordLookup::kFound) << why;
     EXPECT_NE(device, earlier);
     EXPECT_EQ(DeviceId(device), kDeviceId);
+}
+
+// Through the tool: the reading profile goes on the monitor's own device,
+// which mutter applies; on the earlier one it would never reach the CRTC.
+TEST_F(EarlierDeviceOnTheConnectorTest, SetReachesTheCrtcThroughTheMonitorsOwnDevice) {
+    const ambrel_cli_test::ToolRun set = ambrel_cli_test::RunTool({"set", "3400"});
+    ASSERT_EQ(set.exitCode, 0) << set.err << set.out;
+    MutterDisplayConfig mutter;
+    ambrel_x11_test::Gamma crtc;
+    std::string why;
+    ASSERT_TRUE(mutter.Connect(&why)) << why;
+    ASSERT_TRUE(mutter.CrtcGamma("DP-1", crtc.plane, &why)) << why;
+    const ambrel_x11_test::Gamma want =
+        ambrel_x11_test::ExpectedRamp(ambrel_x11_test::kSrgb, ambrel_x11_test::DefaultGains(3400), 1.0, 256);
+    EXPECT_LE(ambrel_x11_test::Farthest(crtc, want), 2) << "mutter samples the curve and rounds";
 }
 
 }  // namespace
