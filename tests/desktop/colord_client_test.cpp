@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "route/colord_client.h"
-#include "route/mutter_display_config.h"
+#include "compositor/mutter_display_config.h"
 #include "support/icc_writer.h"
 
 namespace ambrel_desktop_test {
