@@ -168,10 +168,7 @@ TEST_F(ToolOnGnomeWaylandTest, RunAtNightHoldsTheRampUntilSigtermAndLeavesTheCal
 // The user's calibrated profile, the device's default before the run,
 // characterises DP-1 (on X11 mutter publishes it as _ICC_PROFILE; on Wayland
 // only colord holds it), and SIGTERM gives it back with its calibration.
-// Disabled: the Wayland session's outputs do not take colord's default
-// profile as their profile yet, so the run characterises the built-in
-// defaults and drops the user's calibration while it runs.
-TEST_F(ToolOnGnomeWaylandTest, DISABLED_RunOnTheUsersDefaultProfileGivesItBackAtSigterm) {
+TEST_F(ToolOnGnomeWaylandTest, RunOnTheUsersDefaultProfileGivesItBackAtSigterm) {
     uint16_t table[3][256];
     const std::string user = MakeUserProfileDefault(UserProfile(table));
     ASSERT_FALSE(user.empty());

@@ -1,6 +1,6 @@
-// A wlroots compositor gives its outputs no profile, but the user may have
-// given the display one in colord (colormgr, a desktop's colour settings):
-// its device's default profile characterises the output then.
+// A Wayland compositor gives its outputs no profile property, but the user
+// may have given the display one in colord (GNOME's colour settings,
+// colormgr): its device's default profile characterises the output then.
 #pragma once
 
 #include "route/colord_client.h"

@@ -192,6 +192,9 @@ bool ScreenConnection::ReadMutter(Screen* screen, std::string* why) {
         out.make = m.vendor;
         out.model = m.product;
         out.serial = m.serial;
+        // mutter puts no _ICC_PROFILE on Wayland: the user's profile of the
+        // display is colord's default of its device.
+        if (lookup_) lookup_(&out);
         screen->outputs.push_back(out);
     }
     return true;

@@ -63,10 +63,10 @@ public:
     // with the reason when the display refused or went away.
     bool ReadScreen(Screen* screen, std::string* why);
 
-    // Where a wlroots compositor's output finds its profile, which the
-    // compositor does not give: fills the output's iccProfile, its origin and
-    // file, or leaves them empty (the routes' colour manager, asked by the
-    // caller's function).
+    // Where a Wayland compositor's output finds its profile, which the
+    // compositor does not give (wlroots, and mutter on Wayland): fills the
+    // output's iccProfile, its origin and file, or leaves them empty (the
+    // routes' colour manager, asked by the caller's function).
     using ProfileLookup = std::function<void(ScreenOutput*)>;
     void SetProfileLookup(ProfileLookup lookup) { lookup_ = std::move(lookup); }
 
