@@ -1,12 +1,6 @@
 #include "desktop/desktop_session.h"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -14,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/desktop/private_bus.h"
 #include "support/log_tail.h"
 
 namespace ambrel_desktop_test {
@@ -21,7 +16,6 @@ namespace {
 
 constexpr char kDbusDaemon[] = "/usr/bin/dbus-daemon";
 constexpr char kColord[] = "/usr/libexec/colord";
-constexpr char kColordDatabase[] = "/var/lib/colord";
 constexpr char kMutter[] = "/usr/bin/mutter";
 // Measured here (as root, Debian 12: dbus 1.14, colord 1.4.6, mutter 43.8,
 // other builds running beside): a whole session starts, serves a test and
@@ -29,58 +23,14 @@ constexpr char kMutter[] = "/usr/bin/mutter";
 // colord before its own name is on the session bus. The limits leave room
 // for a slow machine.
 constexpr auto kStartTimeout = std::chrono::seconds(30);
-constexpr auto kStopTimeout = std::chrono::seconds(10);
 constexpr auto kPoll = std::chrono::milliseconds(25);
-
-// A bus that lets everyone do everything: the test's own, nobody else's.
-std::string BusConfig(const std::string& socket) {
-    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-           "<busconfig>\n"
-           "  <type>custom</type>\n"
-           "  <listen>unix:path=" + socket + "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
-           "  <policy context=\"default\">\n"
-           "    <allow user=\"*\"/>\n"
-           "    <allow own=\"*\"/>\n"
-           "    <allow send_destination=\"*\"/>\n"
-           "    <allow receive_sender=\"*\"/>\n"
-           "  </policy>\n"
-           "</busconfig>\n";
-}
 
 bool Exists(const char* path) {
     struct stat info;
     return ::stat(path, &info) == 0;
 }
 
-// The test's own look at a bus: whether a name has an owner, and whether
-// colord has the display device mutter creates for the dummy output.
-sd_bus* OpenBus(const std::string& address) {
-    sd_bus* bus = nullptr;
-    if (sd_bus_new(&bus) < 0) return nullptr;
-    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
-        sd_bus_start(bus) < 0) {
-        sd_bus_unref(bus);
-        return nullptr;
-    }
-    return bus;
-}
-
-bool NameOwned(const std::string& address, const char* name) {
-    sd_bus* bus = OpenBus(address);
-    if (bus == nullptr) return false;
-    sd_bus_message* reply = nullptr;
-    int has = 0;
-    const bool asked = sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                          "org.freedesktop.DBus", "NameHasOwner", nullptr, &reply,
-                                          "s", name) >= 0 &&
-                       sd_bus_message_read(reply, "b", &has) >= 0;
-    sd_bus_message_unref(reply);
-    sd_bus_flush_close_unref(bus);
-    return asked && has != 0;
-}
-
+// Whether colord has the display device mutter creates for the dummy output.
 bool ColordHasDevice(const std::string& address, const std::string& id) {
     sd_bus* bus = OpenBus(address);
     if (bus == nullptr) return false;
@@ -126,80 +76,25 @@ std::string DesktopSession::Log(const std::string& piece) const {
     return ambrel_test::LogTail(folder_.At(piece + ".log"), 30);
 }
 
-pid_t DesktopSession::Spawn(const std::string& name, const std::vector<std::string>& argv,
-                            bool privateColordDb) {
-    std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
-    for (const auto& [key, value] : environment_) env.push_back(key + "=" + value);
-    std::vector<char*> args, envp;
-    std::vector<std::string> argvCopy = argv;
-    for (std::string& a : argvCopy) args.push_back(a.data());
-    args.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string log = folder_.At(name + ".log");
-    const std::string database = folder_.At("colord-db");
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    // The session must not outlive a test process that crashes.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    const int sink = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (sink >= 0) {
-        ::dup2(sink, STDOUT_FILENO);
-        ::dup2(sink, STDERR_FILENO);
-    }
-    const int nothing = ::open("/dev/null", O_RDONLY);
-    if (nothing >= 0) ::dup2(nothing, STDIN_FILENO);
-    if (privateColordDb) {
-        // The machine's own colord database stays untouched, and no run
-        // inherits the device-to-profile mapping of an earlier one.
-        // The package's install makes the folder; a machine without it gets
-        // it here, as the mount needs a place.
-        ::mkdir(kColordDatabase, 0755);
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(database.c_str(), kColordDatabase, nullptr, MS_BIND, nullptr) != 0) {
-            ::perror("private colord database");
-            ::_exit(126);
-        }
-    }
-    ::execve(args[0], args.data(), envp.data());
-    ::_exit(127);
-}
-
-bool DesktopSession::Running(const Child& child) {
-    return child.pid > 0 && ::waitpid(child.pid, nullptr, WNOHANG) == 0;
-}
-
-void DesktopSession::StopChild(Child& child) {
-    if (child.pid <= 0) return;
-    ::kill(child.pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        const pid_t r = ::waitpid(child.pid, nullptr, WNOHANG);
-        ended = r == child.pid || r < 0;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-        ::kill(child.pid, SIGKILL);
-        ::waitpid(child.pid, nullptr, 0);
-    }
-    child.pid = -1;
+bool DesktopSession::Spawn(SessionChild& child, const std::string& name, const std::vector<std::string>& argv,
+                           bool privateColordDb) {
+    ChildStart start;
+    start.argv = argv;
+    start.environment = environment_;
+    start.log = folder_.At(name + ".log");
+    if (privateColordDb) start.colordDatabase = folder_.At("colord-db");
+    return child.Start(start);
 }
 
 bool DesktopSession::StartBus(const std::string& name, std::string* address, std::string* why) {
     const std::string socket = folder_.At(name + ".socket");
-    folder_.Write(name + ".conf", BusConfig(socket));
-    Child& child = name == "system-bus" ? systemBusDaemon_ : sessionBusDaemon_;
-    child.name = name;
-    child.pid = Spawn(name, {kDbusDaemon, "--config-file=" + folder_.At(name + ".conf"), "--nofork"},
-                      false);
+    folder_.Write(name + ".conf", PrivateBusConfig(socket));
+    SessionChild& child = name == "system-bus" ? systemBusDaemon_ : sessionBusDaemon_;
+    Spawn(child, name, {kDbusDaemon, "--config-file=" + folder_.At(name + ".conf"), "--nofork"}, false);
     *address = "unix:path=" + socket;
     const std::string bus = *address;
-    if (WaitFor([&] { return NameOwned(bus, "org.freedesktop.DBus"); },
-                [&] { return Running(child); })) {
+    if (WaitFor([&] { return BusNameOwned(bus, "org.freedesktop.DBus"); },
+                [&] { return child.Running(); })) {
         return true;
     }
     *why = "dbus-daemon (" + name + ") did not start:\n" + Log(name);
@@ -208,10 +103,9 @@ bool DesktopSession::StartBus(const std::string& name, std::string* address, std
 
 bool DesktopSession::StartColord(std::string* why) {
     folder_.MakeFolder("colord-db/icc");
-    colord_.name = "colord";
-    colord_.pid = Spawn("colord", {kColord, "--verbose"}, true);
-    if (WaitFor([&] { return NameOwned(systemBus_, "org.freedesktop.ColorManager"); },
-                [&] { return Running(colord_); })) {
+    Spawn(colord_, "colord", {kColord, "--verbose"}, true);
+    if (WaitFor([&] { return BusNameOwned(systemBus_, "org.freedesktop.ColorManager"); },
+                [&] { return colord_.Running(); })) {
         return true;
     }
     *why = "colord did not start:\n" + Log("colord");
@@ -219,14 +113,13 @@ bool DesktopSession::StartColord(std::string* why) {
 }
 
 bool DesktopSession::StartMutter(std::string* why) {
-    mutter_.name = "mutter";
-    mutter_.pid = Spawn("mutter", {kMutter, "--x11", "--replace", "--sm-disable"}, false);
+    Spawn(mutter_, "mutter", {kMutter, "--x11", "--replace", "--sm-disable"}, false);
     if (WaitFor(
             [&] {
-                return NameOwned(sessionBus_, "org.gnome.Mutter.DisplayConfig") &&
+                return BusNameOwned(sessionBus_, "org.gnome.Mutter.DisplayConfig") &&
                        ColordHasDevice(systemBus_, "xrandr-DUMMY0");
             },
-            [&] { return Running(mutter_) && Running(colord_); })) {
+            [&] { return mutter_.Running() && colord_.Running(); })) {
         return true;
     }
     *why = "mutter did not create the display device in colord:\n" + Log("mutter") +
@@ -259,14 +152,14 @@ bool DesktopSession::Start(std::string* why) {
     return StartColord(why) && StartMutter(why);
 }
 
-void DesktopSession::StopColord() { StopChild(colord_); }
-void DesktopSession::StopMutter() { StopChild(mutter_); }
+void DesktopSession::StopColord() { colord_.Stop(); }
+void DesktopSession::StopMutter() { mutter_.Stop(); }
 
 void DesktopSession::Stop() {
-    StopChild(mutter_);
-    StopChild(colord_);
-    StopChild(sessionBusDaemon_);
-    StopChild(systemBusDaemon_);
+    mutter_.Stop();
+    colord_.Stop();
+    sessionBusDaemon_.Stop();
+    systemBusDaemon_.Stop();
     xorg_.Stop();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/desktop/session_child.h"
 #include "support/temp_folder.h"
 #include "support/x11/xorg_server.h"
 
@@ -51,26 +52,22 @@ public:
     std::string Log(const std::string& piece) const;
 
 private:
-    struct Child {
-        std::string name;
-        pid_t pid = -1;
-    };
     bool StartBus(const std::string& name, std::string* address, std::string* why);
     bool StartColord(std::string* why);
     bool StartMutter(std::string* why);
-    pid_t Spawn(const std::string& name, const std::vector<std::string>& argv, bool privateColordDb);
-    void StopChild(Child& child);
-    bool Running(const Child& child);
+    // Starts a piece with the session's environment, its log named for it.
+    bool Spawn(SessionChild& child, const std::string& name, const std::vector<std::string>& argv,
+               bool privateColordDb);
 
     ambrel_test::TempFolder folder_;
     ambrel_x11_test::XorgServer xorg_;
     std::vector<std::pair<std::string, std::string>> environment_;
     std::string systemBus_;
     std::string sessionBus_;
-    Child systemBusDaemon_;
-    Child sessionBusDaemon_;
-    Child colord_;
-    Child mutter_;
+    SessionChild systemBusDaemon_;
+    SessionChild sessionBusDaemon_;
+    SessionChild colord_;
+    SessionChild mutter_;
 };
 
 }  // namespace ambrel_desktop_test

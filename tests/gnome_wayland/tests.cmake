@@ -11,11 +11,8 @@ if(TARGET ambrel_tool_route)
     set(AMBREL_MUTTER_TEST_COMPOSITOR_PATH $<TARGET_FILE:ambrel_mutter_test_compositor>)
   endif()
 
-  # The pieces of a private desktop session (a bus, a daemon with its log).
-  pkg_check_modules(AMBREL_TEST_SDBUS REQUIRED IMPORTED_TARGET libsystemd)
-  file(GLOB AMBREL_TEST_DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../support/desktop/*.cpp)
-  add_library(ambrel_test_desktop STATIC ${AMBREL_TEST_DESKTOP_SOURCES})
-  target_link_libraries(ambrel_test_desktop PUBLIC ambrel_test_support PkgConfig::AMBREL_TEST_SDBUS)
+  # The pieces of a private desktop session come from the desktop suite's
+  # rules (ambrel_test_desktop, tests/desktop/tests.cmake).
 
   file(GLOB AMBREL_GNOME_WAYLAND_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
   add_executable(ambrel_gnome_wayland_tests ${AMBREL_GNOME_WAYLAND_TEST_SOURCES}
