@@ -102,3 +102,62 @@ if timeout 60 wine reg query "$run_key" /v ambrel </dev/null >"$work/reg.run_off
     tool_fails autostart.off "the Run value is still there"
 fi
 echo "windows: ambrel.exe autostart after ${SECONDS} s"
+
+# run --print gives what the Linux tool gives for the same arguments (both
+# in UTC, so the two systems' zone rules do not meet).
+linux_tool="$linux_build/tools/ambrel/ambrel"
+nohome="$work/nohome"
+mkdir -p "$nohome"
+n=0
+for args in "--location 52.52:13.40 --at 2027-01-02T16:30:00Z" \
+    "--location -33.9:151.2 --temperatures 6500:3400 --brightness 1:0.7 --at 2027-06-21T08:00:00Z --json" \
+    "--dusk 19:00-20:00 --dawn 06:30-07:00 --temperatures calibration:3200 --at 2027-01-02T19:30:00Z --json"; do
+    n=$((n + 1))
+    # shellcheck disable=SC2086
+    TZ=UTC HOME="$nohome" XDG_CONFIG_HOME="$nohome" "$linux_tool" run $args --print >"$work/print.$n.linux"
+    # shellcheck disable=SC2086
+    TZ=UTC tool_run print.$n run $args --print
+    expect_rc print.$n 0
+    console print.$n | cmp -s - "$work/print.$n.linux" || {
+        console print.$n | diff "$work/print.$n.linux" - >&2 || true
+        tool_fails print.$n "run --print differs from the Linux tool's"
+    }
+done
+
+# run at night (--at): the ramp the Linux tool computes for the night's
+# temperature, set again after another program overwrote it and Windows
+# said the display changed or the machine resumed; a second run in the
+# session is refused; closing the window puts back what the screen held.
+run_message="$(winpath "$root/$windows_build/tests/windows/ambrel_run_message.exe")"
+night=(run --dusk 18:00-19:00 --dawn 06:00-07:00 --temperatures 6500:3400 --at 2027-01-02T23:00:00Z --fade 0)
+"$expected_ramp" "$stage_profile" 3400 1 asked "$work/night.ramp"
+"$expected_ramp" "$stage_profile" 6500 0.5 asked "$work/other.ramp"
+"$vidmode" save "$work/before_run.ramp"
+screen_within() {  # RAMP SECONDS WHAT
+    local tries
+    for tries in $(seq $(($2 * 10))); do
+        "$vidmode" expect "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    "$vidmode" expect "$1" || true
+    echo "windows: the screen does not show $3 within $2 s" >&2
+    cat "$work/run.err" "$work/run.out" >&2
+    exit 1
+}
+TZ=UTC timeout 300 wine "$win_tool" "${night[@]}" </dev/null >"$work/run.out" 2>"$work/run.err" &
+run_pid=$!
+screen_within "$work/night.ramp" 10 "the night's ramp at run's start"
+tool_run run.second "${night[@]}"
+expect_rc run.second 1
+expect_err run.second 'another ambrel run'
+for message in displaychange resume; do
+    "$vidmode" put "$work/other.ramp"
+    run_wine "message.$message" "$run_message" "$message"
+    screen_within "$work/night.ramp" 5 "the night's ramp after $message"
+done
+run_wine message.close "$run_message" close
+run_rc=0
+wait "$run_pid" || run_rc=$?
+[ "$run_rc" = 0 ] || tool_fails run "exit $run_rc after WM_CLOSE"
+screen_shows "$work/before_run.ramp" "the screen before run, after it stopped"
+echo "windows: ambrel.exe run after ${SECONDS} s"

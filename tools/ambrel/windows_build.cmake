@@ -49,7 +49,7 @@ target_link_libraries(ambrel_tool_route PUBLIC ambrel_tool_screen ambrel_win32_t
 # run's options ask only for the words of --via: the stand-in header in
 # route_vocabulary/ gives them without the Linux route table.
 set(ambrel_route_vocabulary ${CMAKE_CURRENT_SOURCE_DIR}/commands/windows/route_vocabulary)
-ambrel_add_windows_tool_part(ambrel_tool_run run ONLY run_config run_options fade_plan schedule_report)
+ambrel_add_windows_tool_part(ambrel_tool_run run ONLY run_config run_options fade_plan schedule_report schedule_ramp)
 target_include_directories(ambrel_tool_run BEFORE PUBLIC ${ambrel_route_vocabulary})
 target_link_libraries(ambrel_tool_run PUBLIC ambrel_tool_screen ambrel_tool_cli ambrel_tool_schedule)
 ambrel_add_windows_tool_part(ambrel_tool_windows_commands commands/windows EXCEPT windows_main)

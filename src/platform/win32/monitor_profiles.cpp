@@ -98,12 +98,16 @@ bool DeviceContextProfile(const std::string& device, std::string* path, std::str
     return true;
 }
 
-bool ReadFileBytes(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* why) {
+bool ReadFileBytes(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* why,
+                   bool* missing) {
+    if (missing != nullptr) *missing = false;
     const std::wstring name = WideFromUtf8(path);
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        *why = "'" + path + "': " + SystemErrorText(GetLastError());
+        const DWORD error = GetLastError();
+        if (missing != nullptr) *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        *why = "'" + path + "': " + SystemErrorText(error);
         return false;
     }
     bool ok = true;

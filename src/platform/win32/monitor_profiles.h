@@ -21,7 +21,9 @@ bool DefaultMonitorProfile(const std::string& device, ProfileScope scope, std::s
 // GetICMProfileW on the monitor's own device context; false with the reason.
 bool DeviceContextProfile(const std::string& device, std::string* path, std::string* why);
 
-// A regular file's bytes, at most limit of them; false with the reason.
-bool ReadFileBytes(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* why);
+// A regular file's bytes, at most limit of them; false with the reason, and
+// *missing (where given) true when there is no such file.
+bool ReadFileBytes(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* why,
+                   bool* missing = nullptr);
 
 }  // namespace ambrel_platform

@@ -172,6 +172,11 @@ std::vector<ChosenMonitor> SelectMonitors(const CommandLine& line, const std::ve
                                           bool needMonitors) {
     std::vector<std::string> names;
     for (const std::string& text : line.Values("--output")) names.push_back(ParseOutputName(text));
+    return SelectNamedMonitors(names, options, needMonitors);
+}
+
+std::vector<ChosenMonitor> SelectNamedMonitors(const std::vector<std::string>& names,
+                                               const std::vector<ProfileOption>& options, bool needMonitors) {
     std::vector<ambrel_platform::DesktopMonitor> monitors;
     std::string why;
     if (!ambrel_platform::ListDesktopMonitors(&monitors, &why)) throw std::runtime_error(why);

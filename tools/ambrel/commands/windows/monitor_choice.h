@@ -59,6 +59,9 @@ std::vector<ProfileOption> ReadMonitorProfileOptions(const CommandLine& line);
 // The desktop's monitors, chosen by --output and characterised.
 std::vector<ChosenMonitor> SelectMonitors(const CommandLine& line, const std::vector<ProfileOption>& options,
                                           bool needMonitors);
+// The same for names already checked (run's --output and output = values).
+std::vector<ChosenMonitor> SelectNamedMonitors(const std::vector<std::string>& names,
+                                               const std::vector<ProfileOption>& options, bool needMonitors);
 
 // "name", "gammaSize", "primary", "profile" {"source", "path", "vcgt",
 // "refused"}, "white" {"x", "y", "cct"}, as the Linux outputs give them.

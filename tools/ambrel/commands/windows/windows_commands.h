@@ -9,6 +9,7 @@ int RunMonitorSet(int argc, char** argv, int first);
 int RunMonitorReset(int argc, char** argv, int first);
 int RunUnlockRange(int argc, char** argv, int first);
 int RunLogonAutostart(int argc, char** argv, int first);
+int RunSessionRun(int argc, char** argv, int first);
 
 
 }  // namespace ambrel_tool

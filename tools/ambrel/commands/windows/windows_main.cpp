@@ -44,7 +44,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"outputs", ambrel_tool::RunMonitorOutputs},   {"set", ambrel_tool::RunMonitorSet},
-    {"reset", ambrel_tool::RunMonitorReset},
+    {"reset", ambrel_tool::RunMonitorReset},       {"run", ambrel_tool::RunSessionRun},
     {"autostart", ambrel_tool::RunLogonAutostart}, {"unlock-range", ambrel_tool::RunUnlockRange},
     {"version", RunVersion},
 };
