@@ -20,38 +20,12 @@ constexpr char kMutter[] = "/usr/bin/mutter";
 // Measured here (as root, Debian 12: dbus 1.14, colord 1.4.6, mutter 43.8,
 // other builds running beside): a whole session starts, serves a test and
 // stops in 0.7 to 0.9 s; mutter has the display device xrandr-DUMMY0 in
-// colord before its own name is on the session bus. The limits leave room
-// for a slow machine.
-constexpr auto kStartTimeout = std::chrono::seconds(30);
-constexpr auto kPoll = std::chrono::milliseconds(25);
+// colord before its own name is on the session bus. The limits
+// (kSessionStartTimeout) leave room for a slow machine.
 
 bool Exists(const char* path) {
     struct stat info;
     return ::stat(path, &info) == 0;
-}
-
-// Whether colord has the display device mutter creates for the dummy output.
-bool ColordHasDevice(const std::string& address, const std::string& id) {
-    sd_bus* bus = OpenBus(address);
-    if (bus == nullptr) return false;
-    sd_bus_message* reply = nullptr;
-    const bool found = sd_bus_call_method(bus, "org.freedesktop.ColorManager",
-                                          "/org/freedesktop/ColorManager",
-                                          "org.freedesktop.ColorManager", "FindDeviceById",
-                                          nullptr, &reply, "s", id.c_str()) >= 0;
-    sd_bus_message_unref(reply);
-    sd_bus_flush_close_unref(bus);
-    return found;
-}
-
-bool WaitFor(const std::function<bool()>& ready, const std::function<bool()>& alive) {
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (ready()) return true;
-        if (!alive()) return false;
-        std::this_thread::sleep_for(kPoll);
-    }
-    return false;
 }
 
 }  // namespace
@@ -93,7 +67,7 @@ bool DesktopSession::StartBus(const std::string& name, std::string* address, std
     Spawn(child, name, {kDbusDaemon, "--config-file=" + folder_.At(name + ".conf"), "--nofork"}, false);
     *address = "unix:path=" + socket;
     const std::string bus = *address;
-    if (WaitFor([&] { return BusNameOwned(bus, "org.freedesktop.DBus"); },
+    if (WaitForSession([&] { return BusNameOwned(bus, "org.freedesktop.DBus"); },
                 [&] { return child.Running(); })) {
         return true;
     }
@@ -104,7 +78,7 @@ bool DesktopSession::StartBus(const std::string& name, std::string* address, std
 bool DesktopSession::StartColord(std::string* why) {
     folder_.MakeFolder("colord-db/icc");
     Spawn(colord_, "colord", {kColord, "--verbose"}, true);
-    if (WaitFor([&] { return BusNameOwned(systemBus_, "org.freedesktop.ColorManager"); },
+    if (WaitForSession([&] { return BusNameOwned(systemBus_, "org.freedesktop.ColorManager"); },
                 [&] { return colord_.Running(); })) {
         return true;
     }
@@ -114,7 +88,7 @@ bool DesktopSession::StartColord(std::string* why) {
 
 bool DesktopSession::StartMutter(std::string* why) {
     Spawn(mutter_, "mutter", {kMutter, "--x11", "--replace", "--sm-disable"}, false);
-    if (WaitFor(
+    if (WaitForSession(
             [&] {
                 return BusNameOwned(sessionBus_, "org.gnome.Mutter.DisplayConfig") &&
                        ColordHasDevice(systemBus_, "xrandr-DUMMY0");

@@ -18,7 +18,9 @@ namespace {
 
 using ambrel_desktop_test::BusNameOwned;
 using ambrel_desktop_test::ChildStart;
+using ambrel_desktop_test::ColordHasDevice;
 using ambrel_desktop_test::SessionChild;
+using ambrel_desktop_test::WaitForSession;
 
 constexpr char kXvfb[] = "/usr/bin/Xvfb";
 constexpr char kDbusDaemon[] = "/usr/bin/dbus-daemon";
@@ -29,35 +31,10 @@ constexpr char kMonitorDeviceId[] = "xrandr-MetaProduct's Inc.-MetaMonitor-0x123
 // Measured here (as root, Debian 12: Xvfb 21.1, dbus 1.14, colord 1.4.6,
 // mutter 43.8): the whole session is up in about a second. The limit leaves
 // room for a slow machine.
-constexpr auto kStartTimeout = std::chrono::seconds(30);
-constexpr auto kPoll = std::chrono::milliseconds(25);
 
 bool Exists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
-}
-
-bool ColordHasDevice(const std::string& address, const char* id) {
-    sd_bus* bus = ambrel_desktop_test::OpenBus(address);
-    if (bus == nullptr) return false;
-    sd_bus_message* reply = nullptr;
-    const bool found = sd_bus_call_method(bus, "org.freedesktop.ColorManager",
-                                          "/org/freedesktop/ColorManager",
-                                          "org.freedesktop.ColorManager", "FindDeviceById",
-                                          nullptr, &reply, "s", id) >= 0;
-    sd_bus_message_unref(reply);
-    sd_bus_flush_close_unref(bus);
-    return found;
-}
-
-bool WaitFor(const std::function<bool()>& ready, const std::function<bool()>& alive) {
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (ready()) return true;
-        if (!alive()) return false;
-        std::this_thread::sleep_for(kPoll);
-    }
-    return false;
 }
 
 }  // namespace
@@ -96,7 +73,7 @@ bool GnomeWaylandSession::StartX(std::string* why) {
     const bool started = xvfb_.Start(start);
     ::close(ready[1]);
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + ambrel_desktop_test::kSessionStartTimeout;
     while (started && std::chrono::steady_clock::now() < deadline) {
         pollfd wait = {ready[0], POLLIN, 0};
         if (::poll(&wait, 1, 100) <= 0) continue;
@@ -122,7 +99,7 @@ bool GnomeWaylandSession::StartBus(const std::string& name, SessionChild* child,
     start.log = folder_.At(name + ".log");
     *address = "unix:path=" + socket;
     const std::string bus = *address;
-    if (child->Start(start) && WaitFor([&] { return BusNameOwned(bus, "org.freedesktop.DBus"); },
+    if (child->Start(start) && WaitForSession([&] { return BusNameOwned(bus, "org.freedesktop.DBus"); },
                                        [&] { return child->Running(); })) {
         return true;
     }
@@ -162,7 +139,7 @@ bool GnomeWaylandSession::StartServices(std::string* why) {
     start.log = folder_.At("colord.log");
     start.colordDatabase = folder_.At("colord-db");
     if (colord_.Start(start) &&
-        WaitFor([&] { return BusNameOwned(systemBus_, "org.freedesktop.ColorManager"); },
+        WaitForSession([&] { return BusNameOwned(systemBus_, "org.freedesktop.ColorManager"); },
                 [&] { return colord_.Running(); })) {
         return true;
     }
@@ -180,7 +157,7 @@ bool GnomeWaylandSession::StartCompositor(std::string* why) {
     start.log = folder_.At("mutter.log");
     const std::string socket = folder_.At(std::string("runtime/") + kWaylandDisplay);
     if (mutter_.Start(start) &&
-        WaitFor(
+        WaitForSession(
             [&] {
                 return Exists(socket) &&
                        BusNameOwned(sessionBus_, "org.gnome.Mutter.DisplayConfig") &&

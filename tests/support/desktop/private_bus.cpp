@@ -45,4 +45,16 @@ bool BusNameOwned(const std::string& address, const char* name) {
     return asked && has != 0;
 }
 
+bool ColordHasDevice(const std::string& address, const std::string& id) {
+    sd_bus* bus = OpenBus(address);
+    if (bus == nullptr) return false;
+    sd_bus_message* reply = nullptr;
+    const bool found = sd_bus_call_method(bus, "org.freedesktop.ColorManager", "/org/freedesktop/ColorManager",
+                                          "org.freedesktop.ColorManager", "FindDeviceById", nullptr, &reply, "s",
+                                          id.c_str()) >= 0;
+    sd_bus_message_unref(reply);
+    sd_bus_flush_close_unref(bus);
+    return found;
+}
+
 }  // namespace ambrel_desktop_test

@@ -18,4 +18,8 @@ sd_bus* OpenBus(const std::string& address);
 // does not answer).
 bool BusNameOwned(const std::string& address, const char* name);
 
+// Whether colord on the bus at address has the device of that id (the one
+// the compositor creates for its output).
+bool ColordHasDevice(const std::string& address, const std::string& id);
+
 }  // namespace ambrel_desktop_test

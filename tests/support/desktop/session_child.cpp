@@ -21,6 +21,16 @@ constexpr auto kStopTimeout = std::chrono::seconds(10);
 
 }  // namespace
 
+bool WaitForSession(const std::function<bool()>& ready, const std::function<bool()>& alive) {
+    const auto deadline = std::chrono::steady_clock::now() + kSessionStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ready()) return true;
+        if (!alive()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
 bool SessionChild::Start(const ChildStart& start) {
     Stop();
     std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"};

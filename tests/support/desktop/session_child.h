@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,13 @@ struct ChildStart {
     // A descriptor the child keeps open (Xvfb's -displayfd), or -1.
     int inheritedFd = -1;
 };
+
+// A session's pieces start within this on a slow machine.
+inline constexpr std::chrono::seconds kSessionStartTimeout{30};
+
+// Waits until ready, while alive, kSessionStartTimeout at most; false when a
+// piece died or the time ran out.
+bool WaitForSession(const std::function<bool()>& ready, const std::function<bool()>& alive);
 
 class SessionChild {
 public:
