@@ -124,6 +124,23 @@ for args in "--location 52.52:13.40 --at 2027-01-02T16:30:00Z" \
     }
 done
 
+# The configuration in %APPDATA%: the same schedule as the Linux tool's file
+# gives the same report; hotkey = is ambrel.exe's own key, and a mistake in
+# it is said with its line (exit 2).
+appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/ambrel"
+mkdir -p "$appdata"
+printf '[run]\nlocation = 48.85:2.35\ntemperatures = 6000:3000\n' >"$work/linux.conf"
+printf '[run]\nlocation = 48.85:2.35\nhotkey = ctrl+alt+n\ntemperatures = 6000:3000\n' >"$appdata/ambrel.conf"
+TZ=UTC "$linux_tool" run --config "$work/linux.conf" --at 2027-01-02T17:00:00Z --print >"$work/print.conf.linux"
+TZ=UTC tool_run print.conf run --at 2027-01-02T17:00:00Z --print
+expect_rc print.conf 0
+console print.conf | cmp -s - "$work/print.conf.linux" || tool_fails print.conf "the file's schedule differs"
+printf '[run]\nlocation = 48.85:2.35\nhotkey = ctrl+enter\n' >"$appdata/ambrel.conf"
+tool_run print.badkey run --print
+expect_rc print.badkey 2
+expect_err print.badkey 'ambrel.conf:3: a hotkey is modifiers and a key'
+rm "$appdata/ambrel.conf"
+
 # run at night (--at): the ramp the Linux tool computes for the night's
 # temperature, set again after another program overwrote it and Windows
 # said the display changed or the machine resumed; a second run in the
