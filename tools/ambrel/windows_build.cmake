@@ -44,14 +44,11 @@ target_compile_options(ambrel_tool_screen PRIVATE
   -include ${PROJECT_SOURCE_DIR}/src/platform/win32/posix_open_flags.h)
 target_link_libraries(ambrel_tool_screen PUBLIC ambrel_tool_cli
   ambrel ambrel_api ambrel_profile ambrel_icc ambrel_engine ambrel_lcms2)
-ambrel_add_windows_tool_part(ambrel_tool_route route ONLY gdi_route)
+# The GDI route, and the words of --via that run's options read.
+ambrel_add_windows_tool_part(ambrel_tool_route route ONLY gdi_route via_choice)
 target_link_libraries(ambrel_tool_route PUBLIC ambrel_tool_screen ambrel_win32_tool)
-# run's options ask only for the words of --via: the stand-in header in
-# route_vocabulary/ gives them without the Linux route table.
-set(ambrel_route_vocabulary ${CMAKE_CURRENT_SOURCE_DIR}/commands/windows/route_vocabulary)
 ambrel_add_windows_tool_part(ambrel_tool_run run ONLY run_config run_options fade_plan schedule_report schedule_ramp)
-target_include_directories(ambrel_tool_run BEFORE PUBLIC ${ambrel_route_vocabulary})
-target_link_libraries(ambrel_tool_run PUBLIC ambrel_tool_screen ambrel_tool_cli ambrel_tool_schedule)
+target_link_libraries(ambrel_tool_run PUBLIC ambrel_tool_route ambrel_tool_screen ambrel_tool_cli ambrel_tool_schedule)
 ambrel_add_windows_tool_part(ambrel_tool_windows_commands commands/windows EXCEPT windows_main)
 target_link_libraries(ambrel_tool_windows_commands PUBLIC ambrel_tool_run ambrel_tool_route ambrel_tool_screen
   ambrel_tool_cli ambrel_tool_schedule ambrel_win32_tool ambrel ambrel_api ambrel_profile ambrel_icc

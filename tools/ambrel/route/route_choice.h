@@ -11,21 +11,12 @@
 #include "route/colord_route.h"
 #include "route/output_route.h"
 #include "route/randr_route.h"
+#include "route/via_choice.h"
 #include "route/wlroots_route.h"
 #include "screen/output_selection.h"
 #include "screen/screen_connection.h"
 
 namespace ambrel_tool {
-
-enum class ViaChoice { kAuto, kRandr, kColord };
-
-inline constexpr OptionSpec kViaOption = {"--via", true};
-
-// A --via or via = value: randr, colord or auto; anything else a usage error.
-ViaChoice ParseViaValue(const std::string& text);
-
-// The --via value; auto without one; anything else a usage error.
-ViaChoice ParseVia(const CommandLine& line);
 
 // The display a command opens for the route asked: --via randr is the X
 // display's (Xwayland on a Wayland session), the others the session's own.

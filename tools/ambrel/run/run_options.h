@@ -9,7 +9,7 @@
 
 #include "cli/command_line.h"
 #include "cli/value_parsers.h"
-#include "route/route_choice.h"
+#include "route/via_choice.h"
 #include "run/run_config.h"
 #include "schedule/schedule.h"
 

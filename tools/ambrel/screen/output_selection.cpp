@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <stdexcept>
 
 #include "cli/terminal_text.h"
@@ -25,29 +24,6 @@ void CheckNamed(const Screen& screen, const std::string& name, const char* optio
 }
 
 }  // namespace
-
-std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line) {
-    std::vector<ProfileOption> profiles;
-    std::set<std::string> names;
-    for (const std::string& text : line.Values(kProfileOption.name)) {
-        const ProfileValue value = ParseProfileValue(text);
-        ProfileOption p;
-        p.output = value.output;
-        p.path = value.path;
-        if (!names.insert(p.output).second) {
-            throw UsageError("--profile given twice for output '" + p.output + "'");
-        }
-        profiles.push_back(p);
-    }
-    // Files after the usage checks: a mistake on the command line is said first.
-    for (ProfileOption& p : profiles) {
-        std::string why;
-        if (!ReadProfileOption(&p, &why)) {
-            throw std::runtime_error("the profile for " + p.output + " cannot be read: " + why);
-        }
-    }
-    return profiles;
-}
 
 OutputSelection SelectOutputs(ScreenConnection& connection, const CommandLine& line,
                               const std::vector<ProfileOption>& profiles, bool needOutputs,

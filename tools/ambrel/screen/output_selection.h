@@ -10,18 +10,13 @@
 #include "cli/json_writer.h"
 #include "screen/output_characterisation.h"
 #include "screen/output_choice.h"
+#include "screen/profile_options.h"
 #include "screen/screen_connection.h"
 #include "screen/screen_outputs.h"
 
 namespace ambrel_tool {
 
 inline constexpr OptionSpec kOutputOption = {"--output", true, true};
-inline constexpr OptionSpec kProfileOption = {"--profile", true, true};
-
-// The --profile NAME=FILE values with their files read. A value without
-// NAME=FILE, or a NAME given twice, is a usage error; a file that cannot be
-// read a failure (std::runtime_error).
-std::vector<ProfileOption> ReadProfileOptions(const CommandLine& line);
 
 struct OutputSelection {
     std::string display;

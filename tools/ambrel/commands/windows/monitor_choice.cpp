@@ -145,29 +145,6 @@ std::vector<ChosenMonitor> ChooseMonitors(const std::vector<ambrel_platform::Des
     return chosen;
 }
 
-std::vector<ProfileOption> ReadMonitorProfileOptions(const CommandLine& line) {
-    std::vector<ProfileOption> profiles;
-    std::set<std::string> names;
-    for (const std::string& text : line.Values("--profile")) {
-        const ProfileValue value = ParseProfileValue(text);
-        if (!names.insert(value.output).second) {
-            throw UsageError("--profile given twice for output '" + value.output + "'");
-        }
-        ProfileOption p;
-        p.output = value.output;
-        p.path = value.path;
-        profiles.push_back(p);
-    }
-    // Files after the usage checks: a mistake on the command line is said first.
-    for (ProfileOption& p : profiles) {
-        std::string why;
-        if (!ReadProfileOption(&p, &why)) {
-            throw std::runtime_error("the profile for " + p.output + " cannot be read: " + why);
-        }
-    }
-    return profiles;
-}
-
 std::vector<ChosenMonitor> SelectMonitors(const CommandLine& line, const std::vector<ProfileOption>& options,
                                           bool needMonitors) {
     std::vector<std::string> names;

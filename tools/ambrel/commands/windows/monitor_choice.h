@@ -13,6 +13,7 @@
 #include "cli/json_writer.h"
 #include "platform/win32/monitors.h"
 #include "screen/output_characterisation.h"
+#include "screen/profile_options.h"
 
 namespace ambrel_tool {
 
@@ -50,11 +51,6 @@ std::vector<ChosenMonitor> ChooseMonitors(const std::vector<ambrel_platform::Des
                                           const std::vector<std::string>& names,
                                           const std::vector<ProfileOption>& options, bool needMonitors,
                                           MonitorProfileFinder find);
-
-// The --profile NAME=FILE values with their files read and checked (a
-// usage error for a malformed or repeated NAME, std::runtime_error for a
-// file that cannot characterise).
-std::vector<ProfileOption> ReadMonitorProfileOptions(const CommandLine& line);
 
 // The desktop's monitors, chosen by --output and characterised.
 std::vector<ChosenMonitor> SelectMonitors(const CommandLine& line, const std::vector<ProfileOption>& options,

@@ -42,7 +42,7 @@ int RunMonitorOutputs(int argc, char** argv, int first) {
         return kExitSuccess;
     }
     LimitPositionals(line, 0);
-    const std::vector<ProfileOption> profiles = ReadMonitorProfileOptions(line);
+    const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
     const std::vector<ChosenMonitor> monitors = SelectMonitors(line, profiles, false);
     if (line.Has("--json")) {
         JsonWriter out;

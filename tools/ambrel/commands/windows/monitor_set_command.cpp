@@ -124,7 +124,7 @@ int RunMonitorSet(int argc, char** argv, int first) {
     LimitPositionals(line, 1);
     const int kelvin = ParseKelvin(line.positionals[0]);
     const double brightness = line.Has("--brightness") ? ParseBrightness(line.Value("--brightness")) : 1.0;
-    const std::vector<ProfileOption> profiles = ReadMonitorProfileOptions(line);
+    const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
     const std::vector<ChosenMonitor> monitors = SelectMonitors(line, profiles, true);
 
     std::vector<OutputRamp> computed;
@@ -202,7 +202,7 @@ int RunMonitorReset(int argc, char** argv, int first) {
         return kExitSuccess;
     }
     LimitPositionals(line, 0);
-    const std::vector<ProfileOption> profiles = ReadMonitorProfileOptions(line);
+    const std::vector<ProfileOption> profiles = ReadProfileOptions(line);
     const std::vector<ChosenMonitor> monitors = SelectMonitors(line, profiles, true);
     std::vector<ColorRamp> asked;
     for (const ChosenMonitor& m : monitors) asked.push_back(m.characterisation.calibration);
