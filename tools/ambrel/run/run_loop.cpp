@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "colorimetry/calibration_resample.h"
 #include "run/fade_plan.h"
 #include "screen/output_characterisation.h"
 #include "screen/output_ramp.h"
@@ -36,6 +35,7 @@
 #include "route/route_choice.h"
 #include "run/held_ramps.h"
 #include "run/ramp_origin.h"
+#include "run/schedule_ramp.h"
 #include "run/run_status.h"
 #include "run/run_lock.h"
 #include "schedule/schedule_clock.h"
@@ -145,17 +145,6 @@ bool SameSource(const OutputCharacterisation& a, const OutputCharacterisation& b
 
 bool SamePlanes(const CrtcGammaPlanes& a, const CrtcGammaPlanes& b) {
     return a.plane[0] == b.plane[0] && a.plane[1] == b.plane[1] && a.plane[2] == b.plane[2];
-}
-
-ColorRamp Mixed(const ColorRamp& from, const ColorRamp& to, double share) {
-    ColorRamp ramp{};
-    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
-        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
-            const double a = from.plane[c][i], b = to.plane[c][i];
-            ramp.plane[c][i] = static_cast<uint16_t>(std::lround(a + (b - a) * share));
-        }
-    }
-    return ramp;
 }
 
 int LargestChange(const ColorRamp& a, const ColorRamp& b) {
@@ -283,17 +272,14 @@ Look RunLoop::Target(const KeptOutput& o) const {
 ColorRamp RunLoop::RampOf(const KeptOutput& o, const Look& look) const {
     if (look.mixed) return o.writtenRamp;
     const OutputCharacterisation& c = o.chosen.characterisation;
-    ColorRamp calibration = c.calibration;
-    if ((look.calibration || look.share > 0.0) && look.brightness < 1.0) {
-        ambrel::ResampleCalibration(calibration, GainTriple{1.0, 1.0, 1.0}, look.brightness, c.calibration);
-    }
+    const ColorRamp calibration = CalibrationAt(c, look.brightness);
     if (look.calibration) return calibration;
     // A share's kelvin is the way's estimate; the ramp mixed is the period's own temperature's.
     const double kelvin = look.share > 0.0 && look.share < 1.0
                               ? (look.kelvin - c.whiteKelvin * look.share) / (1.0 - look.share)
                               : look.kelvin;
     const ColorRamp ramp = ComputeOutputRamp(c, static_cast<int32_t>(std::lround(kelvin)), look.brightness).ramp;
-    return look.share > 0.0 ? Mixed(ramp, calibration, look.share) : ramp;
+    return look.share > 0.0 ? MixedRamp(ramp, calibration, look.share) : ramp;
 }
 
 void RunLoop::StartFade(KeptOutput& o, double monotonic) {
@@ -342,7 +328,7 @@ bool RunLoop::Step(KeptOutput& o, double monotonic, double* wake) {
                     o.fade.from.brightness + (to.brightness - o.fade.from.brightness) * f, false, 0.0, false};
             if (o.fade.byRamp) {
                 look.mixed = true;
-                return Write(o, look, Mixed(o.fade.fromRamp, RampOf(o, to), f), false);
+                return Write(o, look, MixedRamp(o.fade.fromRamp, RampOf(o, to), f), false);
             }
         }
     }
