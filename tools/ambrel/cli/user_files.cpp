@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,17 @@ int FlushToDisk(int fd, mode_t mode) { return ::fchmod(fd, mode) != 0 ? -1 : ::f
 #endif
 
 }  // namespace
+
+bool IsAbsolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return true;
+#if defined(_WIN32)
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    if (drive && separator(path[2])) return true;
+#endif
+    return false;
+}
 
 std::string UserDataFolder() { return UserFolder("XDG_DATA_HOME", "/.local/share"); }
 std::string UserStateFolder() { return UserFolder("XDG_STATE_HOME", "/.local/state"); }

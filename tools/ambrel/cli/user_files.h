@@ -10,6 +10,11 @@
 
 namespace ambrel_tool {
 
+// Whether a path names a file from the root of the file system, as the
+// system the tool is built for reads it (/x; on Windows C:\x, C:/x and
+// \\server\share too), rather than from the current folder.
+bool IsAbsolutePath(const std::string& path);
+
 // $XDG_DATA_HOME, else ~/.local/share; $XDG_STATE_HOME, else ~/.local/state.
 // A relative or empty variable counts as unset, as the XDG rules say; ""
 // when neither it nor HOME gives an absolute folder.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "cli/user_files.h"
 #include "cli/value_parsers.h"
 
 namespace ambrel_tool {
@@ -175,7 +176,7 @@ RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* confi
                     Refuse(g, "--profile given twice for output '" + profile.output + "'");
                 }
             }
-            if (!g.folder.empty() && profile.path[0] != '/') profile.path = g.folder + "/" + profile.path;
+            if (!g.folder.empty() && !IsAbsolutePath(profile.path)) profile.path = g.folder + "/" + profile.path;
             options.profiles.push_back(profile);
         }
     }
