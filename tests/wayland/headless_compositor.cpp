@@ -149,17 +149,13 @@ bool HeadlessCompositor::Start(const CompositorChoice& choice, std::string* why)
 void HeadlessCompositor::Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
-    if (WaitFor(pid_, 5s) < 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (WaitFor(pid_, 5s) < 0) KillNow(pid_);
     pid_ = -1;
 }
 
 void HeadlessCompositor::Kill() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    KillNow(pid_);
     pid_ = -1;
 }
 

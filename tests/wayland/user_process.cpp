@@ -53,6 +53,55 @@ void EnterRoot(const std::string& root, const std::string& shared, const std::ve
     if (chdir("/") != 0) ChildFails("chdir");
 }
 
+// The parent-death signal is not kept on every kernel (a test machine's
+// may drop it), so one keeper process, started with the first program,
+// kills whatever is left once this process has gone: it reads the pids
+// started (+) and reaped (-) from a pipe whose end here closes with us.
+int KeeperPipe() {
+    static int writeEnd = -1;
+    if (writeEnd >= 0) return writeEnd;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    const pid_t keeper = fork();
+    if (keeper < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return -1;
+    }
+    if (keeper == 0) {
+        close(ends[1]);
+        setpgid(0, 0);  // a Ctrl-C to the test's group leaves it to clean up
+        // Nothing of the test's output held open: a runner waits for that.
+        const int null = open("/dev/null", O_RDWR);
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_IGN);
+        std::vector<pid_t> left;
+        int32_t message = 0;
+        while (read(ends[0], &message, sizeof message) == sizeof message) {
+            if (message > 0) left.push_back(message);
+            for (size_t i = 0; message < 0 && i < left.size(); ++i) {
+                if (left[i] == -message) left.erase(left.begin() + long(i));
+            }
+        }
+        // Each program leads a process group of its own.
+        for (pid_t pid : left) {
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+        }
+        _exit(0);
+    }
+    close(ends[0]);
+    writeEnd = ends[1];
+    return writeEnd;
+}
+
+void TellKeeper(int32_t message) {
+    const int fd = KeeperPipe();
+    if (fd >= 0 && write(fd, &message, sizeof message) != sizeof message) {
+        std::fprintf(stderr, "the suite's keeper of programs does not listen\n");
+    }
+}
+
 }  // namespace
 
 pid_t StartAs(const CompositorUser& user, const Launch& launch, const std::string& outPath,
@@ -67,7 +116,12 @@ pid_t StartAs(const CompositorUser& user, const Launch& launch, const std::strin
     const std::vector<std::string> folders =
         launch.root.empty() ? std::vector<std::string>() : FoldersInside(launch.root, launch.shared);
 
+    KeeperPipe();
     const pid_t pid = fork();
+    if (pid > 0) {
+        setpgid(pid, pid);  // as the child does, whichever comes first
+        TellKeeper(pid);
+    }
     if (pid != 0) return pid;
     // The child.
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -95,11 +149,19 @@ int WaitFor(pid_t pid, std::chrono::milliseconds within) {
     for (;;) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (done == pid) {
+            TellKeeper(-pid);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         if (done < 0 && errno != EINTR) return -1;
         if (std::chrono::steady_clock::now() >= deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void KillNow(pid_t pid) {
+    kill(pid, SIGKILL);
+    if (waitpid(pid, nullptr, 0) == pid) TellKeeper(-pid);
 }
 
 ambrel_cli_test::ToolRun RunAs(const CompositorUser& user, const Launch& launch,
@@ -119,10 +181,7 @@ UserProgram::UserProgram(const CompositorUser& user, const Launch& launch) {
 }
 
 UserProgram::~UserProgram() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0) KillNow(pid_);
 }
 
 void UserProgram::Signal(int signal) const {
@@ -146,8 +205,7 @@ int UserProgram::Wait(std::chrono::milliseconds within) {
         exitCode_ = code;
         return code;
     }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    KillNow(pid_);
     pid_ = -1;
     return -1;
 }

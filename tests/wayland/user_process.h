@@ -1,7 +1,7 @@
 // Programs started as the suite's user with an environment of the test's
 // choosing (nothing of the test's own leaks in: no DISPLAY), optionally in a
 // chroot that sees one folder of the host. Each one is killed when the test
-// process dies, so no compositor outlives the suite.
+// process ends, however it ends, so no compositor outlives the suite.
 #pragma once
 
 #include <sys/types.h>
@@ -34,6 +34,8 @@ pid_t StartAs(const CompositorUser& user, const Launch& launch, const std::strin
 // Waits for the process; its exit code (128 + signal when killed), or -1
 // when it has not ended within the limit (it is left running then).
 int WaitFor(pid_t pid, std::chrono::milliseconds within);
+// SIGKILL and the wait for it.
+void KillNow(pid_t pid);
 
 // Runs the program to its end (killed after the limit, exit code -1 then).
 ambrel_cli_test::ToolRun RunAs(const CompositorUser& user, const Launch& launch,
