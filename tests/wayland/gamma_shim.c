@@ -14,7 +14,8 @@
  * output 256.
  *
  * The gamma bit is taken out of each test and commit before the real call,
- * so the headless backend accepts the rest of the state.
+ * so the headless backend accepts the rest of the state; a table is
+ * recorded once the commit that carried it has succeeded.
  *
  * Interposition: the calls come from the compositor (sway's renderer; sway
  * 1.10's and labwc's commit of a scene's state) and from inside libwlroots
@@ -123,7 +124,7 @@ static void record(struct wlr_output *output, const uint16_t *lut, size_t size) 
 #if WLR_VERSION_MINOR == 15
 
 /* 0.15: the state is the output's own pending one. A test leaves it as it
- * was; a commit records the table and commits the rest. */
+ * was; a commit commits the rest and records the table. */
 SHIM_EXPORT bool wlr_output_test(struct wlr_output *output) {
     static bool (*next)(struct wlr_output *);
     if (!next) next = (bool (*)(struct wlr_output *))real("wlr_output_test");
@@ -138,16 +139,19 @@ SHIM_EXPORT bool wlr_output_commit(struct wlr_output *output) {
     static bool (*next)(struct wlr_output *);
     if (!next) next = (bool (*)(struct wlr_output *))real("wlr_output_commit");
     struct wlr_output_state *pending = &output->pending;
-    if (pending->committed & WLR_OUTPUT_STATE_GAMMA_LUT) {
-        record(output, pending->gamma_lut, pending->gamma_lut_size);
-        pending->committed &= ~WLR_OUTPUT_STATE_GAMMA_LUT;
-        /* The commit clears the pending state but frees the table only
-         * under the bit taken out. */
-        free(pending->gamma_lut);
-        pending->gamma_lut = NULL;
-        pending->gamma_lut_size = 0;
-    }
-    return next(output);
+    if (!(pending->committed & WLR_OUTPUT_STATE_GAMMA_LUT)) return next(output);
+    /* The table is taken out of the pending state, which the commit clears
+     * but frees the table of only under the bit taken out; it is recorded
+     * once the rest has been committed. */
+    uint16_t *lut = pending->gamma_lut;
+    size_t size = pending->gamma_lut_size;
+    pending->committed &= ~WLR_OUTPUT_STATE_GAMMA_LUT;
+    pending->gamma_lut = NULL;
+    pending->gamma_lut_size = 0;
+    bool ok = next(output);
+    if (ok) record(output, lut, size);
+    free(lut);
+    return ok;
 }
 
 #else
@@ -172,11 +176,12 @@ SHIM_EXPORT bool wlr_output_commit_state(struct wlr_output *output,
         next = (bool (*)(struct wlr_output *, const struct wlr_output_state *))real(
             "wlr_output_commit_state");
     struct wlr_output_state copy = *state;
-    if (state->committed & WLR_OUTPUT_STATE_GAMMA_LUT) {
+    copy.committed &= ~WLR_OUTPUT_STATE_GAMMA_LUT;
+    bool ok = next(output, &copy);
+    /* Recorded once the rest has been committed. */
+    if (ok && (state->committed & WLR_OUTPUT_STATE_GAMMA_LUT))
         record(output, state->gamma_lut, state->gamma_lut_size);
-        copy.committed &= ~WLR_OUTPUT_STATE_GAMMA_LUT;
-    }
-    return next(output, &copy);
+    return ok;
 }
 
 #endif
