@@ -1,10 +1,12 @@
 // `ambrel run` on a real wlroots compositor: it holds each output's gamma
 // control for its life, follows SIGUSR1, gives an output added while it
-// runs its ramp, lets go at SIGTERM, and ends when the compositor does.
+// runs its ramp, keeps a second run off without letting it near the
+// controls, lets go at SIGTERM, and ends when the compositor does.
 #include <signal.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "wayland/expected_ramps.h"
 #include "wayland/wlroots_suite.h"
@@ -42,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(WlrootsRun, HoldsTheNightTogglesTakesAnAddedOutputAndLetsGoAtSigterm) {
+TEST_F(WlrootsRun, HoldsTheNightThroughToggleASecondRunAndAnAddedOutputUntilSigterm) {
     ASSERT_NO_FATAL_FAILURE(StartCompositor());
     std::unique_ptr<UserProgram> run = StartTool(kNightRun);
     ASSERT_TRUE(run->started());
@@ -56,6 +58,15 @@ TEST_F(WlrootsRun, HoldsTheNightTogglesTakesAnAddedOutputAndLetsGoAtSigterm) {
     }
     run->Signal(SIGUSR1);
     ExpectNight("toggled back");
+
+    // A second run on the same display ends at once naming the first, and
+    // never asks for the controls the first one holds.
+    const ambrel_cli_test::ToolRun second = Tool(kNightRun);
+    EXPECT_EQ(second.exitCode, 1) << second.err;
+    EXPECT_NE(second.err.find("ambrel run (process " + std::to_string(run->pid()) + ")"), std::string::npos)
+        << second.err;
+    std::this_thread::sleep_for(300ms);
+    ExpectNight("after a second run");
 
     std::string answer;
     ASSERT_TRUE(compositor_->Swaymsg({"create_output"}, &answer)) << answer;
