@@ -164,8 +164,9 @@ TEST_F(OneRun, SigtermWhileTheStartReadsItsConfigurationExitsZero) {
     }));
     // Past main's first line, and so inside the start (the open of the
     // configuration is held for half a second); a loaded machine may take
-    // long to get there.
-    ASSERT_TRUE(Within(milliseconds(5000), [&] { return BlocksSigterm(tool); }));
+    // long to get there (a sanitizer build under strace, beside the other
+    // suites, has taken more than 5 s).
+    ASSERT_TRUE(Within(milliseconds(30000), [&] { return BlocksSigterm(tool); }));
     kill(tool, SIGTERM);
     int status = 0;
     // Bounded, so a run that does not stop fails the test instead of hanging it.
