@@ -1,5 +1,6 @@
 // ambrel outputs: the display's lit outputs and what characterises each.
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "cli/command_line.h"
@@ -9,6 +10,7 @@
 #include "report/context_report.h"
 #include "route/colord_display_profile.h"
 #include "route/route_choice.h"
+#include "run/wayland_hold.h"
 #include "screen/output_selection.h"
 
 namespace ambrel_tool {
@@ -76,6 +78,14 @@ int RunOutputs(int argc, char** argv, int first) {
     ScreenConnection connection;
     ColordDisplayProfiles displayProfiles;
     connection.SetProfileLookup([&displayProfiles](ScreenOutput* o) { displayProfiles.Fill(o); });
+    std::string why;
+    if (!connection.Open(&why)) throw std::runtime_error(why);
+    // Only looking: the ramps an ambrel set or run holds stay theirs.
+    WaylandHolder holder;
+    if (connection.kind() == SessionKind::kWlroots && FindWaylandHolder(connection.name(), &holder)) {
+        connection.ListWithoutGammaControls(WaylandHolderText(holder) +
+                                            " holds its gamma control, which asking for its size would take away");
+    }
     const OutputSelection selection =
         SelectOutputs(connection, line, profiles, false, SelectionEntries::kEachOutput);
     RoutePlanner planner(ViaChoice::kAuto, connection);

@@ -195,7 +195,7 @@ void RequestOutputParts(State* s, OutputState* o) {
 // refusal is refused here, and a held one is known to the caller from now.
 void SettleControl(OutputState* o) {
     if (o->control != nullptr && o->record.gamma == WaylandGamma::kNotTaken) {
-        FailControl(o, "the compositor sent no gamma size");
+        FailControl(o, "the compositor sent no gamma size (another program may hold its gamma control)");
     }
     if (o->record.gamma == WaylandGamma::kHeld) o->announced = true;
 }

@@ -152,7 +152,7 @@ bool ScreenConnection::ReadX(Screen* screen, std::string* why) {
 bool ScreenConnection::ReadWayland(Screen* screen, std::string* why) {
     // The sizes come with the controls; a control is the output's while we
     // hold it, so set and run keep theirs from here on.
-    if (kind_ == SessionKind::kWlroots && !wayland_->TakeGammaControls(why)) {
+    if (kind_ == SessionKind::kWlroots && withoutControls_.empty() && !wayland_->TakeGammaControls(why)) {
         *why = Lost("the outputs' gamma controls could not be had");
         return false;
     }
@@ -168,6 +168,8 @@ bool ScreenConnection::ReadWayland(Screen* screen, std::string* why) {
             if (lookup_) lookup_(&out);
             if (o.gamma == ambrel_platform::WaylandGamma::kHeld) {
                 out.gammaSize = static_cast<int>(o.gammaSize);
+            } else if (!withoutControls_.empty()) {
+                out.gammaProblem = withoutControls_;
             } else {
                 out.gammaProblem = o.gammaFailure.empty() ? "the compositor gave no gamma control" : o.gammaFailure;
             }

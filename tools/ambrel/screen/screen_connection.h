@@ -70,6 +70,13 @@ public:
     using ProfileLookup = std::function<void(ScreenOutput*)>;
     void SetProfileLookup(ProfileLookup lookup) { lookup_ = std::move(lookup); }
 
+    // A wlroots compositor gives an output's gamma size only with its
+    // control, and one of 0.15 takes the control away from whoever held it
+    // when another client asks: a command that only looks while another
+    // program holds the ramps lists the outputs without asking, their sizes
+    // unknown and why in gammaProblem.
+    void ListWithoutGammaControls(const std::string& why) { withoutControls_ = why; }
+
     // Puts the ramp on the output, fitted to its gamma size; false with the
     // reason. Not on mutter, which owns its CRTCs (the colord route).
     bool WriteRamp(const ScreenOutput& output, const ColorRamp& ramp, std::string* why);
@@ -112,6 +119,7 @@ private:
     };
     std::map<uint64_t, HeldPlanes> held_;
     ProfileLookup lookup_;
+    std::string withoutControls_;  // why no control is asked for, else empty
     ambrel_platform::MutterDisplayConfig mutter_;
 };
 
