@@ -12,8 +12,10 @@
 #             backend with the gamma shim preloaded, run as an ordinary user
 #   trixie    the same set, reset and outputs checks on trixie's sway and labwc
 #             (wlroots 0.18), run in a debootstrap chroot kept in ~/.cache/ambrel
-#   windows   the 32-bit Windows DLL, cross-built and tested under Wine
-# With no arguments every stage runs, in that order; name stages to run only those.
+#   windows   the 32-bit Windows DLL and ambrel.exe, cross-built and tested under Wine
+# With no arguments build, wayland, trixie, sanitize, valgrind, fuzz and windows
+# run, in that order (x11 and desktop are parts of build); name stages to run
+# only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
