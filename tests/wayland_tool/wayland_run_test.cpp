@@ -1,7 +1,8 @@
 // ambrel run on a wlroots-like compositor: the night ramp on each output at
-// its own size for the run's life, the calibration on SIGUSR1, an output
-// added meanwhile given its ramp, one removed forgotten, status naming the
-// run, and SIGTERM giving every control back.
+// its own size for the run's life, the calibration on SIGUSR1 and the
+// schedule again on ambrel toggle, an output added meanwhile given its ramp,
+// one removed forgotten, status naming the run, and SIGTERM giving every
+// control back.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ TEST(WaylandRun, HoldsTheNightRampThroughToggleHotplugAndStop) {
     EXPECT_TRUE(Eventually(kToolDeadline, [&] {
         return ShowsRamp(compositor, "DP-1", IdentityAt(256)) && ShowsRamp(compositor, "DP-2", IdentityAt(1024));
     })) << ShowsRamp(compositor, "DP-2", IdentityAt(1024)) << run.Err();
-    run.Signal(SIGUSR1);
+    const ToolRun toggle = RunWithin({"toggle"});
+    EXPECT_EQ(toggle.exitCode, 0) << toggle.err;
     EXPECT_TRUE(Eventually(kToolDeadline, [&] { return ShowsRamp(compositor, "DP-2", DefaultsAt(3400, 1024)); }))
         << ShowsRamp(compositor, "DP-2", DefaultsAt(3400, 1024));
 

@@ -51,6 +51,35 @@ TEST(WaylandSet, HoldsTheRampOfEachSizeUntilSignalled) {
     }
 }
 
+// --output NAME: the others' controls are given back at once, so that
+// another program may take them while set or run holds this one.
+TEST(WaylandSet, OnlyTheNamedOutputsControlIsHeld) {
+    std::vector<std::string> run = NightRun();
+    run.insert(run.end(), {"--output", "DP-2"});
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"set", "3400", "--output", "DP-2"}, run}) {
+        SCOPED_TRACE(args[0]);
+        WaylandSession session;
+        const TestCompositorSpec spec = ThreeSizes();
+        TestCompositor compositor(spec);
+        session.Use(compositor);
+        ToolProcess tool(args);
+        ASSERT_TRUE(Eventually(kToolDeadline, [&] {
+            return ShowsRamp(compositor, "DP-2", DefaultsAt(3400, 1024)) || !tool.Running();
+        })) << tool.Err();
+        EXPECT_TRUE(compositor.ControlHeld("DP-2"));
+        for (const char* other : {"DP-1", "HDMI-A-1"}) {
+            EXPECT_FALSE(compositor.ControlHeld(other)) << other;
+            EXPECT_EQ(TablesOf(compositor, other), 0u) << other;
+        }
+        // One arriving meanwhile is left alone too.
+        compositor.AddOutput(Output("DP-3", 256));
+        EXPECT_TRUE(Eventually(std::chrono::seconds(2), [&] { return !compositor.ControlHeld("DP-3"); }));
+        tool.Signal(SIGTERM);
+        EXPECT_EQ(tool.Wait(), 0) << tool.Err();
+        EXPECT_EQ(compositor.Restores("DP-2"), 1);
+    }
+}
+
 TEST(WaylandSet, JsonKeepsStandardOutputOneDocument) {
     WaylandSession session;
     const TestCompositorSpec spec = ThreeSizes();

@@ -270,6 +270,10 @@ int RunSet(int argc, char** argv, int first) {
     connection.SetProfileLookup([&displayProfiles](ScreenOutput* o) { displayProfiles.Fill(o); });
     WaylandHold hold;
     OpenForWrite(connection, line, &hold);
+    // The outputs not named stay another program's to take meanwhile.
+    std::vector<std::string> named;
+    for (const std::string& text : line.Values(kOutputOption.name)) named.push_back(ParseOutputName(text));
+    connection.KeepControlsOf(named);
     RoutePlanner planner(via, connection);
     const OutputSelection selection = SelectOutputs(connection, line, profiles, true, SelectionEntries::kEachCrtc);
     const std::vector<RoutePlan> plans = PlanRoutes(planner, selection);

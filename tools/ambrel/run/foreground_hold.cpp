@@ -23,6 +23,17 @@ sigset_t HoldSignals() {
     return set;
 }
 
+// set wrote nothing on an output that came later: its control, asked for on
+// arrival, is given back.
+void LetGoOfAdded(ScreenConnection& screen, const std::vector<ambrel_platform::WaylandChange>& changes) {
+    for (const ambrel_platform::WaylandChange& c : changes) {
+        if (c.kind != ambrel_platform::WaylandChangeKind::kOutputAdded) continue;
+        ScreenOutput added;
+        added.crtc = c.global;
+        screen.Release(added);
+    }
+}
+
 }  // namespace
 
 void BlockHoldSignals() {
@@ -44,6 +55,7 @@ bool HoldUntilSignalled(ScreenConnection& screen, std::string* why) {
         if (wayland != nullptr && wayland->changesWaiting()) {
             std::vector<ambrel_platform::WaylandChange> changes;
             wayland->Dispatch(&changes);
+            LetGoOfAdded(screen, changes);
         }
         if (wayland != nullptr && wayland->lost()) {
             *why = wayland->lossReason();
@@ -62,6 +74,7 @@ bool HoldUntilSignalled(ScreenConnection& screen, std::string* why) {
         if (wayland != nullptr && fds[1].revents != 0) {
             std::vector<ambrel_platform::WaylandChange> changes;
             wayland->Dispatch(&changes);
+            LetGoOfAdded(screen, changes);
             if (wayland->lost()) {
                 *why = wayland->lossReason();
                 break;

@@ -647,6 +647,8 @@ bool RunLoop::ReadSaved(KeptOutput& o, std::string* why) {
 // is characterised again. Every ramp is written again afterwards, as a
 // mode change may have reset it.
 bool RunLoop::Reconcile(bool first, std::string* why) {
+    // On a wlroots compositor the outputs not kept stay another program's to take.
+    screen_.KeepControlsOf(options_.outputs);
     Screen screen;
     if (!screen_.ReadScreen(&screen, why)) {
         if (screen_.lost()) *why = GoneText();

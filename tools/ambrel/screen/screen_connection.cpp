@@ -1,5 +1,6 @@
 #include "screen/screen_connection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -158,6 +159,15 @@ bool ScreenConnection::ReadWayland(Screen* screen, std::string* why) {
     }
     const std::vector<ambrel_platform::WaylandOutput> outputs = wayland_->outputs();
     for (const ambrel_platform::WaylandOutput& o : outputs) {
+        const bool kept =
+            keptNames_.empty() || std::find(keptNames_.begin(), keptNames_.end(), o.name) != keptNames_.end();
+        if (kind_ == SessionKind::kWlroots && !kept && o.gamma == ambrel_platform::WaylandGamma::kHeld) {
+            held_.erase(o.global);
+            if (!wayland_->Release(o.global, why)) {
+                *why = Lost(("the gamma control of " + o.name + " could not be given back").c_str());
+                return false;
+            }
+        }
         ScreenOutput out;
         out.name = o.name;
         out.crtc = o.global;

@@ -77,6 +77,12 @@ public:
     // unknown and why in gammaProblem.
     void ListWithoutGammaControls(const std::string& why) { withoutControls_ = why; }
 
+    // The outputs whose gamma controls a command keeps on a wlroots
+    // compositor (its --output names); none named: every output's. The
+    // others' are given back once their sizes are read, so that another
+    // program may take them.
+    void KeepControlsOf(std::vector<std::string> names) { keptNames_ = std::move(names); }
+
     // Puts the ramp on the output, fitted to its gamma size; false with the
     // reason. Not on mutter, which owns its CRTCs (the colord route).
     bool WriteRamp(const ScreenOutput& output, const ColorRamp& ramp, std::string* why);
@@ -120,6 +126,7 @@ private:
     std::map<uint64_t, HeldPlanes> held_;
     ProfileLookup lookup_;
     std::string withoutControls_;  // why no control is asked for, else empty
+    std::vector<std::string> keptNames_;
     ambrel_platform::MutterDisplayConfig mutter_;
 };
 
