@@ -27,7 +27,8 @@ void Check(bool ok, const std::string& what) {
     ++failures;
 }
 
-enum class SetAnswer { Applies, KeepsEightBits, TrueButIgnores };
+// Refuses: FALSE without a last error, as Wine's driver refuses a ramp.
+enum class SetAnswer { Applies, KeepsEightBits, TrueButIgnores, Refuses };
 
 struct FakeDevice {
     SetAnswer answer = SetAnswer::Applies;
@@ -69,6 +70,7 @@ BOOL WINAPI FakeSet(HDC dc, LPVOID ramp) {
     FakeDevice* d = ByDc(dc);
     if (d == nullptr) return FALSE;
     ++d->sets;
+    if (d->answer == SetAnswer::Refuses) return FALSE;
     if (d->answer == SetAnswer::TrueButIgnores) return TRUE;
     std::memcpy(d->ramp, ramp, sizeof d->ramp);
     if (d->answer == SetAnswer::KeepsEightBits) {
@@ -154,6 +156,20 @@ void ARampDroppedFailsNamingItsMonitor() {
     Check(openDcs == 0, "every DC deleted");
 }
 
+// An error left by an earlier call (run's hotkey taken elsewhere) is no
+// reason for the refusal.
+void ARefusalWithoutAReasonSaysSo() {
+    currentCase = "a refusal without a reason";
+    Reset(SetAnswer::Applies, SetAnswer::Refuses);
+    const std::vector<ambrel_tool::ChosenMonitor> monitors = TwoMonitors();
+    if (monitors.size() != 2) return;
+    const std::vector<ColorRamp> ramps(2, monitors[1].characterisation.calibration);
+    std::vector<ambrel_tool::MonitorWrite> written;
+    SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+    const std::string failure = ambrel_tool::WriteMonitorRamps(monitors, ramps, &written);
+    Check(failure == std::string(kSecond) + " refused its gamma ramp: no reason given", "the reason: " + failure);
+}
+
 }  // namespace
 
 int main() {
@@ -164,6 +180,7 @@ int main() {
     active.setDeviceGammaRamp = FakeSet;
     EachMonitorGetsItsOwnRamp();
     ARampDroppedFailsNamingItsMonitor();
+    ARefusalWithoutAReasonSaysSo();
     if (failures == 0) std::printf("monitor ramps: every case passed\n");
     return failures == 0 ? 0 : 1;
 }

@@ -27,6 +27,14 @@ private:
     HDC dc_ = nullptr;
 };
 
+// GDI's gamma calls need not set the last error when they fail (Wine's do
+// not when its driver refuses a ramp): an older error, a hotkey's say,
+// would be given as the reason.
+std::string GammaCallError() {
+    const DWORD error = GetLastError();
+    return error == ERROR_SUCCESS ? "no reason given" : SystemErrorText(error);
+}
+
 }  // namespace
 
 bool ReadDeviceGamma(const std::string& device, ColorRamp* ramp, std::string* why) {
@@ -37,8 +45,9 @@ bool ReadDeviceGamma(const std::string& device, ColorRamp* ramp, std::string* wh
         return false;
     }
     WORD read[3][kDeviceGammaSize];
+    SetLastError(ERROR_SUCCESS);
     if (!gdi.getDeviceGammaRamp(dc.get(), read)) {
-        *why = device + "'s gamma ramp cannot be read: " + SystemErrorText(GetLastError());
+        *why = device + "'s gamma ramp cannot be read: " + GammaCallError();
         return false;
     }
     for (int c = 0; c < 3; ++c) {
@@ -58,8 +67,9 @@ bool WriteDeviceGamma(const std::string& device, const ColorRamp& ramp, std::str
     for (int c = 0; c < 3; ++c) {
         for (int i = 0; i < kDeviceGammaSize; ++i) sent[c][i] = ramp.plane[c][i];
     }
+    SetLastError(ERROR_SUCCESS);
     if (!gdi.setDeviceGammaRamp(dc.get(), sent)) {
-        *why = device + " refused its gamma ramp: " + SystemErrorText(GetLastError());
+        *why = device + " refused its gamma ramp: " + GammaCallError();
         return false;
     }
     return true;
