@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "api/builtin_defaults.h"
+#include "cli/path_open.h"
 #include "colorimetry/cct_conversions.h"
 #include "colorimetry/white_point_solver.h"
 #include "icc/icc_profile.h"
@@ -199,7 +200,7 @@ OutputCharacterisation CharacteriseOutput(const Screen& screen, size_t index,
 bool ReadProfileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
     // Opened without waiting, so that a FIFO in a profile's place is refused
     // below rather than holding the command (and a run's signals) up.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenPath(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         *why = "'" + path + "': " + std::strerror(errno);
         return false;
