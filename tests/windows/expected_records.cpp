@@ -73,6 +73,7 @@ void WriteProfiles(const std::string& folder) {
         {"no_green.icm", MakerProfileBytes(noGreen)},
         {"maker_v4_chad.icm", WriteIcc(v4Chad)},
         {ambrel_wine::kXStageProfile, ambrel_wine::XStageProfileBytes()},
+        {ambrel_wine::kXStageSecondProfile, ambrel_wine::XStageSecondProfileBytes()},
     };
     for (const auto& p : profiles) WriteFile(folder + "/" + p.file, p.bytes);
 }

@@ -158,7 +158,7 @@ screen_within() {  # RAMP SECONDS WHAT
     done
     "$vidmode" expect "$1" || true
     echo "windows: the screen does not show $3 within $2 s" >&2
-    cat "$work/run.err" "$work/run.out" >&2
+    cat "$work/${run_log:-run}.err" "$work/${run_log:-run}.out" >&2
     exit 1
 }
 TZ=UTC timeout 300 wine "$win_tool" "${night[@]}" </dev/null >"$work/run.out" 2>"$work/run.err" &
@@ -178,3 +178,115 @@ wait "$run_pid" || run_rc=$?
 [ "$run_rc" = 0 ] || tool_fails run "exit $run_rc after WM_CLOSE"
 screen_shows "$work/before_run.ramp" "the screen before run, after it stopped"
 echo "windows: ambrel.exe run after ${SECONDS} s"
+
+# What the session, the tray, the hotkey and the console ask of a run, each
+# read back from the screen. Each run below characterises its monitor from
+# another profile than the root window's, so a ramp of the wrong profile
+# fails too.
+expected_of() { "$expected_ramp" "$@" || exit 1; }
+differ() { ! cmp -s "$1" "$2" || { echo "windows: $1 and $2 are the same ramp: the step shows nothing" >&2; exit 1; }; }
+run_exits() {  # NAME PID RC: the run ended with RC
+    local rc=0
+    wait "$2" || rc=$?
+    [ "$rc" = "$3" ] || tool_fails "$1" "exit $rc, not $3"
+}
+start_run() {  # NAME ARGS...: TZ=UTC, in the background, its pid in run_pid
+    run_log="$1"
+    shift
+    TZ=UTC timeout 300 wine "$win_tool" "$@" </dev/null >"$work/$run_log.out" 2>"$work/$run_log.err" &
+    run_pid=$!
+}
+send() { run_wine "message.$1" "$run_message" "$1"; }
+
+# The configuration names the monitor's profile by an absolute C:\ path
+# (with a blank), and holds a hotkey that another program took first: one
+# line says so and the run goes on. An hour lasts 12 s at --speed 300.
+config_profile="$WINEPREFIX/drive_c/ambrel profiles/x.icc"
+mkdir -p "${config_profile%/*}"
+cp "$exchange/profiles/maker_calibrated_srgb.icm" "$config_profile"
+tray_config() {
+    printf '[run]\ndusk = 18:00-19:00\ndawn = 06:00-07:00\ntemperatures = 5000:%s\nhotkey = ctrl+alt+n\n' "$1"
+    printf 'profile = \\\\.\\DISPLAY1=C:\\ambrel profiles\\x.icc\n'
+}
+tray_config 3400 >"$appdata/ambrel.conf"
+expected_of "$config_profile" 3400 1 asked "$work/second_3400.ramp"
+expected_of "$config_profile" 2800 1 asked "$work/second_2800.ramp"
+expected_of "$config_profile" - - calibration "$work/second_calibration.ramp"
+differ "$work/second_3400.ramp" "$work/night.ramp"
+differ "$work/second_calibration.ramp" "$work/second_3400.ramp"
+rm -f "$work/hotkey.held"
+timeout 300 wine "$run_message" hold-hotkey ctrl+alt+n 120 "$(winpath "$work/hotkey.held")" \
+    </dev/null >"$work/hold.out" 2>"$work/hold.err" &
+hold_pid=$!
+for tries in $(seq 100); do [ -e "$work/hotkey.held" ] && break; sleep 0.1; done
+[ -e "$work/hotkey.held" ] || { cat "$work/hold.err" >&2; echo "windows: the hotkey was not held first" >&2; exit 1; }
+start_run run.tray run --at 2027-01-02T23:00:00Z --speed 300 --fade 0
+screen_within "$work/second_3400.ramp" 10 "the configuration's profile's night at run's start"
+send hotkey
+screen_within "$work/second_calibration.ramp" 3 "the calibration after the hotkey"
+send hotkey
+screen_within "$work/second_3400.ramp" 3 "the night after the hotkey again"
+for message in unlock displayon; do
+    "$vidmode" put "$work/other.ramp"
+    send "$message"
+    screen_within "$work/second_3400.ramp" 5 "the night's ramp after $message"
+done
+send pause-hour
+screen_within "$work/second_calibration.ramp" 3 "the calibration after the tray's pause for an hour"
+sleep 5
+"$vidmode" expect "$work/second_calibration.ramp" || tool_fails run.tray "the pause for an hour ended within 25 minutes"
+screen_within "$work/second_3400.ramp" 15 "the night after the hour's pause"
+send pause-morning
+screen_within "$work/second_calibration.ramp" 3 "the calibration after the tray's pause until morning"
+send resume-schedule
+screen_within "$work/second_3400.ramp" 3 "the night after the tray's resume"
+tray_config 2800 >"$appdata/ambrel.conf"
+send reload
+screen_within "$work/second_2800.ramp" 3 "the reloaded configuration's night"
+send quit
+run_exits run.tray "$run_pid" 0
+screen_shows "$work/before_run.ramp" "the screen before run, after the tray's quit"
+[ "$(console run.tray | grep -c hotkey)" = 1 ] || tool_fails run.tray "not one line about the hotkey held elsewhere"
+expect_out run.tray 'the hotkey is not taken'
+kill "$hold_pid" 2>/dev/null || true
+wait "$hold_pid" 2>/dev/null || true
+rm "$appdata/ambrel.conf"
+
+# A --profile path outside the code page (é, 色); paused until morning,
+# which comes 13 s after 19:00 at --speed 3600 (an hour's pause would end
+# within a second); the session's end puts the screen back before the
+# message returns, and the run ends.
+odd_profile="$work/profilé 色/écran 色.icm"
+mkdir -p "${odd_profile%/*}"
+cp "$exchange/profiles/maker_calibrated_srgb.icm" "$odd_profile"
+expected_of "$odd_profile" 3400 1 asked "$work/odd_3400.ramp"
+expected_of "$odd_profile" 5000 1 asked "$work/odd_5000.ramp"
+expected_of "$odd_profile" - - calibration "$work/odd_calibration.ramp"
+differ "$work/odd_3400.ramp" "$work/night.ramp"
+differ "$work/odd_calibration.ramp" "$work/odd_5000.ramp"
+LANG=C.UTF-8 start_run run.morning run --dusk 18:00-19:00 --dawn 08:00-09:00 --temperatures 5000:3400 \
+    --at 2027-01-02T19:00:00Z --speed 3600 --fade 0 --profile "\\\\.\\DISPLAY1=$(winpath "$odd_profile")"
+screen_within "$work/odd_3400.ramp" 5 "the night of the profile outside the code page"
+send pause-morning
+screen_within "$work/odd_calibration.ramp" 3 "the calibration after the tray's pause until morning"
+sleep 3
+"$vidmode" expect "$work/odd_calibration.ramp" || tool_fails run.morning "the pause until morning ended at night"
+screen_within "$work/odd_5000.ramp" 20 "the day after the pause until morning"
+send endsession
+screen_shows "$work/before_run.ramp" "the screen before run, as WM_ENDSESSION returns"
+run_exits run.morning "$run_pid" 0
+
+# Ctrl-C on run's console (one with a window: Wine's console without one
+# raises no event).
+rm -f "$work/ctrl-c.go"
+run_log=run.console
+TZ=UTC timeout 300 wine "$run_message" console-run "$(winpath "$work/ctrl-c.go")" \
+    "$(winpath "$work/run.console.out")" "$(winpath "$work/run.console.err")" "$win_tool" "${night[@]}" \
+    </dev/null >"$work/console.out" 2>"$work/console.err" &
+run_pid=$!
+screen_within "$work/night.ramp" 10 "the night's ramp at the console's run's start"
+touch "$work/ctrl-c.go"
+run_exits run.console "$run_pid" 0
+screen_shows "$work/before_run.ramp" "the screen before run, after Ctrl-C"
+expect_out run.console 'stopped: each monitor shows what it showed before'
+echo "windows: ambrel.exe run's session, tray, hotkey and console after ${SECONDS} s"

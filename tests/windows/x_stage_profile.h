@@ -10,4 +10,10 @@ namespace ambrel_wine {
 
 ambrel_test::IccBytes XStageProfileBytes();
 
+// A second panel for the runs that name their profile (sRGB primaries, a
+// calibration that warms it), so that a ramp of the root window's profile
+// shows as wrong.
+inline constexpr char kXStageSecondProfile[] = "maker_calibrated_srgb.icm";
+ambrel_test::IccBytes XStageSecondProfileBytes();
+
 }  // namespace ambrel_wine

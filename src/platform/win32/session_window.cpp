@@ -29,8 +29,6 @@ namespace {
 constexpr UINT kTrayMessage = WM_APP + 1;
 constexpr UINT kConsoleMessage = WM_APP + 2;
 constexpr UINT kTrayId = 1;
-constexpr int kHotkeyId = 1;
-enum MenuItem : UINT { kMenuPauseHour = 1, kMenuPauseMorning, kMenuResume, kMenuReload, kMenuQuit };
 
 // The console's handler runs on a thread of its own: it posts to the window.
 std::atomic<HWND> consoleTarget{nullptr};
@@ -56,12 +54,12 @@ void AddTrayIcon(SessionWindow* w, DWORD message) {
 void ShowMenu(SessionWindow* w) {
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return;
-    AppendMenuW(menu, MF_STRING, kMenuPauseHour, L"Pause for an hour");
-    AppendMenuW(menu, MF_STRING, kMenuPauseMorning, L"Pause until morning");
-    AppendMenuW(menu, MF_STRING, kMenuResume, L"Resume");
-    AppendMenuW(menu, MF_STRING, kMenuReload, L"Reload the configuration");
+    AppendMenuW(menu, MF_STRING, kTrayPauseHour, L"Pause for an hour");
+    AppendMenuW(menu, MF_STRING, kTrayPauseMorning, L"Pause until morning");
+    AppendMenuW(menu, MF_STRING, kTrayResume, L"Resume");
+    AppendMenuW(menu, MF_STRING, kTrayReload, L"Reload the configuration");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kMenuQuit, L"Quit");
+    AppendMenuW(menu, MF_STRING, kTrayQuit, L"Quit");
     POINT at{};
     GetCursorPos(&at);
     // The menu closes when the user clicks elsewhere only while the window is in front.
@@ -91,7 +89,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
             if (wparam == WTS_SESSION_UNLOCK) w->events.push_back(SessionEvent::kUnlock);
             return 0;
         case WM_HOTKEY:
-            if (wparam == kHotkeyId) w->events.push_back(SessionEvent::kHotkey);
+            if (wparam == kToggleHotkeyId) w->events.push_back(SessionEvent::kHotkey);
             return 0;
         case WM_QUERYENDSESSION: return TRUE;
         case WM_ENDSESSION:
@@ -105,11 +103,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
             return 0;
         case WM_COMMAND:
             switch (LOWORD(wparam)) {
-                case kMenuPauseHour: w->events.push_back(SessionEvent::kPauseHour); break;
-                case kMenuPauseMorning: w->events.push_back(SessionEvent::kPauseMorning); break;
-                case kMenuResume: w->events.push_back(SessionEvent::kResumeSchedule); break;
-                case kMenuReload: w->events.push_back(SessionEvent::kReload); break;
-                case kMenuQuit: w->events.push_back(SessionEvent::kQuit); break;
+                case kTrayPauseHour: w->events.push_back(SessionEvent::kPauseHour); break;
+                case kTrayPauseMorning: w->events.push_back(SessionEvent::kPauseMorning); break;
+                case kTrayResume: w->events.push_back(SessionEvent::kResumeSchedule); break;
+                case kTrayReload: w->events.push_back(SessionEvent::kReload); break;
+                case kTrayQuit: w->events.push_back(SessionEvent::kQuit); break;
                 default: break;
             }
             return 0;
@@ -181,7 +179,7 @@ void CloseSessionWindow(SessionWindow* w) {
         data.uID = kTrayId;
         Shell_NotifyIconW(NIM_DELETE, &data);
     }
-    if (w->hotkeyRegistered) UnregisterHotKey(w->hwnd, kHotkeyId);
+    if (w->hotkeyRegistered) UnregisterHotKey(w->hwnd, kToggleHotkeyId);
     if (w->sessionNotified) WTSUnRegisterSessionNotification(w->hwnd);
     if (w->displayState != nullptr) UnregisterPowerSettingNotification(w->displayState);
     SetWindowLongPtrW(w->hwnd, GWLP_USERDATA, 0);
@@ -212,7 +210,7 @@ HotkeyClaim RegisterToggleHotkey(SessionWindow* w, const Hotkey& hotkey, std::st
     if (hotkey.alt) modifiers |= MOD_ALT;
     if (hotkey.shift) modifiers |= MOD_SHIFT;
     if (hotkey.win) modifiers |= MOD_WIN;
-    if (!RegisterHotKey(w->hwnd, kHotkeyId, modifiers, key)) {
+    if (!RegisterHotKey(w->hwnd, kToggleHotkeyId, modifiers, key)) {
         *why = SystemErrorText(GetLastError());
         return HotkeyClaim::kTaken;
     }

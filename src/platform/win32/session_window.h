@@ -13,6 +13,16 @@ namespace ambrel_platform {
 
 // The class of run's window, by which a test finds it.
 inline constexpr char kSessionWindowClass[] = "AmbrelRunWindow";
+// The tray menu's command ids (WM_COMMAND's low word) and the toggle
+// hotkey's id (WM_HOTKEY's wParam), which a test posts as Windows does.
+enum TrayCommand : unsigned {
+    kTrayPauseHour = 1,
+    kTrayPauseMorning,
+    kTrayResume,
+    kTrayReload,
+    kTrayQuit,
+};
+inline constexpr int kToggleHotkeyId = 1;
 
 enum class SessionEvent {
     kTimeout,
