@@ -70,6 +70,8 @@ TEST(WaylandSet, OnlyTheNamedOutputsControlIsHeld) {
         for (const char* other : {"DP-1", "HDMI-A-1"}) {
             EXPECT_FALSE(compositor.ControlHeld(other)) << other;
             EXPECT_EQ(TablesOf(compositor, other), 0u) << other;
+            // Never even asked for: wlroots 0.15 would take it from its holder.
+            EXPECT_EQ(compositor.Restores(other), 0) << other;
         }
         // One arriving meanwhile is left alone too.
         compositor.AddOutput(Output("DP-3", 256));
@@ -105,6 +107,8 @@ TEST(WaylandSet, ALaterSetTakesOver) {
     session.Use(compositor);
     ToolProcess first({"set", "3400"});
     ASSERT_TRUE(Eventually(kToolDeadline, [&] { return Holding(first) || !first.Running(); })) << first.Err();
+    // The display named by its socket's whole path is the same display.
+    setenv("WAYLAND_DISPLAY", compositor.socketPath().c_str(), 1);
     ToolProcess second({"set", "5000"});
     EXPECT_EQ(first.Wait(), 0) << first.Err();
     ASSERT_TRUE(Eventually(kToolDeadline, [&] { return Holding(second) || !second.Running(); }));

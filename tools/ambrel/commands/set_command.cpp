@@ -153,17 +153,7 @@ std::vector<std::string> Notes(const ChosenOutput& chosen, const OutputRamp* ram
     const std::string sharing = SharingText(chosen);
     if (!sharing.empty()) notes.push_back(sharing);
     if (ramp != nullptr) {
-        if (ramp->panelWhite) {
-            notes.push_back("no white from " + std::to_string(ramp->requestedKelvin) +
-                            " K to the output's own lies inside its primaries: its own white is kept");
-        } else if (ramp->movedIntoTriangle) {
-            notes.push_back("the white of " + std::to_string(ramp->requestedKelvin) +
-                            " K lies outside the output's primaries; " +
-                            std::to_string(ramp->kelvin) + " K is the nearest inside");
-        }
-        const std::string cooler =
-            CoolerThanOutputText(chosen.characterisation, ramp->requestedKelvin);
-        if (!cooler.empty()) notes.push_back(cooler);
+        for (const std::string& note : RampNotes(chosen.characterisation, *ramp, "output")) notes.push_back(note);
     }
     return notes;
 }
@@ -180,9 +170,11 @@ void OpenForWrite(ScreenConnection& connection, const CommandLine& line, Wayland
         throw std::runtime_error("no route reaches the " + connection.DisplayText() + " yet: " +
                                  TerminalText(connection.missing()));
     }
-    if (connection.kind() == SessionKind::kWlroots && hold != nullptr &&
-        !hold->Take(connection.name(), "set", true, &why)) {
-        throw std::runtime_error(TerminalText(why));
+    if (connection.kind() == SessionKind::kWlroots && hold != nullptr) {
+        // From the hold on, a later set's SIGTERM asks this one to let go:
+        // it must not end it half-way by the signal's default.
+        BlockHoldSignals();
+        if (!hold->Take(connection.name(), "set", true, &why)) throw std::runtime_error(TerminalText(why));
     }
 }
 

@@ -50,6 +50,8 @@ struct WaylandDisplay::State {
     zwlr_gamma_control_manager_v1* gammaManager = nullptr;
     uint32_t gammaManagerGlobal = 0;
     bool takeControls = false;
+    // The outputs whose controls are asked for, by name; empty: every one's.
+    std::vector<std::string> controlNames;
     bool controlsDropped = false;  // destroyed since the last round trip
     std::string displayName;
     std::string compositorName;
@@ -63,6 +65,11 @@ struct WaylandDisplay::State {
     std::string Describe() const {
         if (compositorName.empty()) return "the Wayland compositor at " + displayName;
         return "the Wayland compositor (" + compositorName + ")";
+    }
+    // An output not named yet is asked for: its name comes with the answer.
+    bool WantsControl(const OutputState& o) const {
+        if (controlNames.empty() || !o.record.named) return true;
+        return std::find(controlNames.begin(), controlNames.end(), o.record.name) != controlNames.end();
     }
     OutputState* Find(uint32_t global) const {
         for (const auto& o : outputs) {
@@ -185,7 +192,7 @@ void RequestOutputParts(State* s, OutputState* o) {
         if (o->xdg != nullptr) zxdg_output_v1_add_listener(o->xdg, &kXdgListener, o);
     }
     if (s->takeControls && s->gammaManager != nullptr && o->control == nullptr &&
-        o->record.gamma == WaylandGamma::kNotTaken) {
+        o->record.gamma == WaylandGamma::kNotTaken && s->WantsControl(*o)) {
         o->control = zwlr_gamma_control_manager_v1_get_gamma_control(s->gammaManager, o->output);
         if (o->control != nullptr) zwlr_gamma_control_v1_add_listener(o->control, &kGammaListener, o);
     }
@@ -435,6 +442,8 @@ const WaylandOutput* WaylandDisplay::FindOutput(uint32_t global) const {
     const OutputState* o = state_->Find(global);
     return o != nullptr && !o->pending ? &o->record : nullptr;
 }
+
+void WaylandDisplay::AskControlsOnlyOf(std::vector<std::string> names) { state_->controlNames = std::move(names); }
 
 bool WaylandDisplay::TakeGammaControls(std::string* why) {
     State& s = *state_;

@@ -59,6 +59,11 @@ public:
     // connection is lost; an output the compositor refuses is kFailed with
     // its reason in the record.
     bool TakeGammaControls(std::string* why);
+    // From now on the controls of these outputs alone (by name) are asked
+    // for; empty: every output's. A wlroots 0.15 compositor takes a control
+    // away from whoever holds it when another client asks, so a command that
+    // keeps some outputs asks for no other one's again.
+    void AskControlsOnlyOf(std::vector<std::string> names);
 
     // Puts the planes (each of the output's gamma size) on the output and
     // waits for the compositor's answer, so that a refusal is seen here.

@@ -888,6 +888,7 @@ bool RunLoop::StartOnWayland(std::string* why) {
     if (!waylandHold_.Take(screen_.name(), "run", true, why)) return false;
     if (!ReadProfiles(options_, &profiles_, why)) return false;
     Screen screen;
+    screen_.KeepControlsOf(options_.outputs);
     if (!screen_.ReadScreen(&screen, why)) return false;
     for (const std::string& name : options_.outputs) {
         if (FindOutput(screen, name) >= 0) continue;

@@ -56,7 +56,14 @@ WaylandHolder ReadHolder(int fd) {
 std::string WaylandHoldPath(const std::string& display) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || runtime[0] != '/') return std::string();
+    // "wayland-1" and its socket's whole path are one display.
+    std::string folder(runtime);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::string name = display;
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos && name.compare(0, slash, folder) == 0 && slash == folder.size()) {
+        name = name.substr(slash + 1);
+    }
     for (char& c : name) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (!std::isalnum(u) && c != '-' && c != '.' && c != '_') c = '_';

@@ -153,6 +153,9 @@ bool ScreenConnection::ReadX(Screen* screen, std::string* why) {
 bool ScreenConnection::ReadWayland(Screen* screen, std::string* why) {
     // The sizes come with the controls; a control is the output's while we
     // hold it, so set and run keep theirs from here on.
+    // An output not kept is not asked for at all (a name not yet known is,
+    // and given back below).
+    if (kind_ == SessionKind::kWlroots) wayland_->AskControlsOnlyOf(keptNames_);
     if (kind_ == SessionKind::kWlroots && withoutControls_.empty() && !wayland_->TakeGammaControls(why)) {
         *why = Lost("the outputs' gamma controls could not be had");
         return false;
