@@ -62,6 +62,21 @@ std::string CoolerThanOutputText(const OutputCharacterisation& output, int32_t k
     return CoolerThanPanelText(kelvin, output.whiteKelvin);
 }
 
+std::vector<std::string> RampNotes(const OutputCharacterisation& output, const OutputRamp& ramp, const char* what) {
+    std::vector<std::string> notes;
+    const std::string kelvin = std::to_string(ramp.requestedKelvin) + " K";
+    if (ramp.panelWhite) {
+        notes.push_back("no white from " + kelvin + " to the " + what +
+                        "'s own lies inside its primaries: its own white is kept");
+    } else if (ramp.movedIntoTriangle) {
+        notes.push_back("the white of " + kelvin + " lies outside the " + what + "'s primaries; " +
+                        std::to_string(ramp.kelvin) + " K is the nearest inside");
+    }
+    const std::string cooler = CoolerThanOutputText(output, ramp.requestedKelvin);
+    if (!cooler.empty()) notes.push_back(cooler);
+    return notes;
+}
+
 std::string CoolerThanPanelText(int32_t kelvin, int32_t panelKelvin) {
     if (kelvin <= panelKelvin) return std::string();
     return std::to_string(kelvin) + " K is cooler than this panel's white, " +

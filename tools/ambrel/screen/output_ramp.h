@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ambrel/ambrel.h"
 #include "screen/output_characterisation.h"
@@ -35,5 +37,9 @@ OutputRamp ComputeOutputRamp(const OutputCharacterisation& output, int32_t kelvi
 // empty when it is not.
 std::string CoolerThanOutputText(const OutputCharacterisation& output, int32_t kelvin);
 std::string CoolerThanPanelText(int32_t kelvin, int32_t panelKelvin);
+
+// What set says of a ramp: its white kept, moved inside the primaries or
+// cooler than the panel's; what names the thing ("output", "monitor").
+std::vector<std::string> RampNotes(const OutputCharacterisation& output, const OutputRamp& ramp, const char* what);
 
 }  // namespace ambrel_tool
