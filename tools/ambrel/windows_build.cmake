@@ -48,7 +48,7 @@ target_link_libraries(ambrel_tool_screen PUBLIC ambrel_tool_cli
 # The GDI route, and the words of --via that run's options read.
 ambrel_add_windows_tool_part(ambrel_tool_route route ONLY gdi_route via_choice)
 target_link_libraries(ambrel_tool_route PUBLIC ambrel_tool_screen ambrel_win32_tool)
-ambrel_add_windows_tool_part(ambrel_tool_run run ONLY run_config run_options fade_plan schedule_report schedule_ramp)
+ambrel_add_windows_tool_part(ambrel_tool_run run ONLY run_config run_config_file run_options fade_plan schedule_report schedule_ramp)
 target_link_libraries(ambrel_tool_run PUBLIC ambrel_tool_route ambrel_tool_screen ambrel_tool_cli ambrel_tool_schedule)
 ambrel_add_windows_tool_part(ambrel_tool_windows_commands commands/windows EXCEPT windows_main)
 target_link_libraries(ambrel_tool_windows_commands PUBLIC ambrel_tool_run ambrel_tool_route ambrel_tool_screen

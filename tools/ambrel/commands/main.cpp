@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/error_json.h"
 #include "cli/json_writer.h"
 #include "commands/commands.h"
 #include "report/path_report.h"
@@ -59,28 +60,6 @@ const Command kCommands[] = {
     {"autostart", ambrel_tool::RunAutostart},
 };
 
-// A usage error still gives a --json caller a document to parse.
-bool AsksForJson(int argc, char** argv) {
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) return false;
-        if (std::strcmp(argv[i], "--json") == 0) return true;
-    }
-    return false;
-}
-
-void PrintErrorJson(const char* command, const char* kind, const std::string& message) {
-    ambrel_tool::JsonWriter out;
-    out.BeginObject();
-    if (command[0] == '\0') {
-        out.Null("command");
-    } else {
-        out.String("command", command);
-    }
-    ambrel_tool::WriteErrorJson(out, {kind, message});
-    out.EndObject();
-    std::fputs(out.Text().c_str(), stdout);
-}
-
 const Command* FindCommand(const std::string& name) {
     for (const Command& command : kCommands) {
         if (name == command.name) return &command;
@@ -90,7 +69,7 @@ const Command* FindCommand(const std::string& name) {
 
 // A mistake before any command is known: one line, and a document for --json.
 int UsageWithoutCommand(bool json, const std::string& message) {
-    if (json) PrintErrorJson("", "usage", message);
+    if (json) ambrel_tool::PrintErrorDocument("", "usage", message);
     std::fprintf(stderr, "ambrel: %s (see 'ambrel --help')\n", message.c_str());
     return ambrel_tool::kExitUsage;
 }
@@ -145,18 +124,18 @@ int main(int argc, char** argv) {
     if (name != "run") sigprocmask(SIG_UNBLOCK, &runSignals, nullptr);
     const Command* command = FindCommand(name);
     if (command == nullptr) {
-        return UsageWithoutCommand(AsksForJson(count, arguments) || jsonFirst,
+        return UsageWithoutCommand(ambrel_tool::AsksForJson(count, arguments) || jsonFirst,
                                    "unknown command '" + name + "'");
     }
     try {
         return command->run(count, arguments, 2);
     } catch (const ambrel_tool::UsageError& e) {
-        if (AsksForJson(count, arguments)) PrintErrorJson(command->name, "usage", e.what());
+        if (ambrel_tool::AsksForJson(count, arguments)) ambrel_tool::PrintErrorDocument(command->name, "usage", e.what());
         std::fprintf(stderr, "ambrel %s: %s (see 'ambrel %s --help')\n", command->name, e.what(),
                      command->name);
         return ambrel_tool::kExitUsage;
     } catch (const std::exception& e) {
-        if (AsksForJson(count, arguments)) PrintErrorJson(command->name, "failed", e.what());
+        if (ambrel_tool::AsksForJson(count, arguments)) ambrel_tool::PrintErrorDocument(command->name, "failed", e.what());
         std::fprintf(stderr, "ambrel %s: %s\n", command->name, e.what());
         return ambrel_tool::kExitFailed;
     }

@@ -14,12 +14,11 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/json_writer.h"
 #include "commands/commands.h"
-#include "report/path_report.h"
 #include "route/route_choice.h"
 #include "run/schedule_report.h"
 #include "run/run_config.h"
+#include "run/run_config_file.h"
 #include "run/run_loop.h"
 #include "run/run_options.h"
 #include "schedule/schedule.h"
@@ -149,18 +148,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void PrintConfigError(const CommandLine& line, const std::string& message) {
-    if (line.Has("--json")) {
-        JsonWriter out;
-        out.BeginObject();
-        out.String("command", "run");
-        WriteErrorJson(out, {"usage", message});
-        out.EndObject();
-        std::fputs(out.Text().c_str(), stdout);
-    }
-    std::fprintf(stderr, "%s\n", message.c_str());
-}
-
 // The options from the command line and the configuration file; a mistake
 // in the file throws ConfigFileError, one on the command line UsageError.
 RunOptions LoadRunOptions(const CommandLine& line) {
@@ -176,14 +163,7 @@ RunOptions LoadRunOptions(const CommandLine& line) {
         } else if (named || error != ENOENT) {
             throw UsageError("configuration file '" + path + "' cannot be read: " + why);
         }
-        if (hasConfig) {
-            config.name = path;
-            config.folder = FolderOf(path);
-            ConfigError mistake;
-            if (!ParseRunConfig(text, RunConfigKeys(), &config.entries, &mistake)) {
-                throw ConfigFileError(path + ":" + std::to_string(mistake.line) + ": " + mistake.message);
-            }
-        }
+        if (hasConfig) config = ParseRunConfigFile(path, FolderOf(path), text, RunConfigKeys());
     }
     return ResolveRunOptions(line, hasConfig ? &config : nullptr, ParseViaValue);
 }
@@ -201,7 +181,7 @@ int RunRun(int argc, char** argv, int first) {
     try {
         options = LoadRunOptions(line);
     } catch (const ConfigFileError& e) {
-        PrintConfigError(line, e.what());
+        PrintRunConfigError(line.Has("--json"), e.what());
         return kExitUsage;
     }
 

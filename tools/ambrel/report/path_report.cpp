@@ -55,17 +55,6 @@ std::string RefusedProfile(const std::string& file) {
 
 }  // namespace
 
-void WriteErrorJson(JsonWriter& json, const Failure& failure) {
-    if (failure.empty()) {
-        json.Null("error");
-        return;
-    }
-    json.BeginObject("error");
-    json.String("kind", failure.kind);
-    json.String("message", failure.message);
-    json.EndObject();
-}
-
 FolderSearch ExamineFolder(const std::string& path) {
     FolderSearch folder;
     struct stat info;

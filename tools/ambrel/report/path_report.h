@@ -6,18 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/error_json.h"
 #include "cli/json_writer.h"
 
 namespace ambrel_tool {
-
-struct Failure {
-    std::string kind;  // empty: no failure
-    std::string message;
-    bool empty() const { return kind.empty(); }
-};
-
-// "error": null, or {"kind": ..., "message": ...}.
-void WriteErrorJson(JsonWriter& json, const Failure& failure);
 
 struct ProfileCandidate {
     std::string path;         // the file, '/' between folders as on this system

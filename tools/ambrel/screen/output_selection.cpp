@@ -6,6 +6,7 @@
 
 #include "cli/terminal_text.h"
 #include "cli/value_parsers.h"
+#include "screen/characterisation_json.h"
 #include "screen/kept_profiles.h"
 
 namespace ambrel_tool {
@@ -74,29 +75,7 @@ void WriteOutputFieldsJson(JsonWriter& json, const ChosenOutput& chosen) {
     json.Bool("primary", o.primary);
     json.StringList("sharesCrtcWith", chosen.sharesCrtcWith);
     json.String("crtcCharacterisedBy", chosen.crtcCharacterisedBy);
-    json.BeginObject("profile");
-    json.String("source", ProfileSourceName(c.source));
-    if (c.path.empty()) {
-        json.Null("path");
-    } else {
-        json.String("path", c.path);
-    }
-    json.Bool("vcgt", c.hasVcgt);
-    if (c.refusal.empty()) {
-        json.Null("refused");
-    } else {
-        json.BeginObject("refused");
-        json.String("source", ProfileSourceName(c.refusedSource));
-        json.String("origin", c.refusedOrigin);
-        json.String("reason", c.refusal);
-        json.EndObject();
-    }
-    json.EndObject();
-    json.BeginObject("white");
-    json.Number("x", c.whiteXy.x);
-    json.Number("y", c.whiteXy.y);
-    json.Integer("cct", c.whiteKelvin);
-    json.EndObject();
+    WriteCharacterisationJson(json, c, ProfileSourceName(c.source), ProfileSourceName(c.refusedSource), c.path);
 }
 
 std::string OutputHeading(const ScreenOutput& output) {

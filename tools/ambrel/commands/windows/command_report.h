@@ -1,15 +1,12 @@
-// How the Windows commands end: the "error" field of a JSON document and
-// the one line on standard error, as the Linux commands give them.
+// How the Windows commands end: the one line on standard error, as the
+// Linux commands give it (the "error" field: cli/error_json.h).
 #pragma once
 
 #include <string>
 
-#include "cli/json_writer.h"
+#include "cli/error_json.h"
 
 namespace ambrel_tool {
-
-// "error": null when kind is empty, else {"kind": ..., "message": ...}.
-void WriteErrorField(JsonWriter& json, const std::string& kind, const std::string& message);
 
 // "ambrel COMMAND: MESSAGE" on standard error.
 void SayFailure(const char* command, const std::string& message);

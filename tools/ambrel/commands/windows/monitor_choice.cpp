@@ -8,6 +8,7 @@
 #include "icc/icc_profile.h"
 #include "platform/win32/device_gamma.h"
 #include "platform/win32/monitor_profiles.h"
+#include "screen/characterisation_json.h"
 
 namespace ambrel_tool {
 namespace {
@@ -165,29 +166,9 @@ void WriteMonitorFieldsJson(JsonWriter& json, const ChosenMonitor& chosen) {
     json.String("name", chosen.monitor.device);
     json.Integer("gammaSize", ambrel_platform::kDeviceGammaSize);
     json.Bool("primary", chosen.monitor.primary);
-    json.BeginObject("profile");
-    json.String("source", MonitorProfileSourceName(chosen.source));
-    if (chosen.source == MonitorProfileSource::kDefaults || c.path.empty()) {
-        json.Null("path");
-    } else {
-        json.String("path", c.path);
-    }
-    json.Bool("vcgt", c.hasVcgt);
-    if (c.refusal.empty()) {
-        json.Null("refused");
-    } else {
-        json.BeginObject("refused");
-        json.String("source", MonitorProfileSourceName(chosen.refusedSource));
-        json.String("origin", c.refusedOrigin);
-        json.String("reason", c.refusal);
-        json.EndObject();
-    }
-    json.EndObject();
-    json.BeginObject("white");
-    json.Number("x", c.whiteXy.x);
-    json.Number("y", c.whiteXy.y);
-    json.Integer("cct", c.whiteKelvin);
-    json.EndObject();
+    WriteCharacterisationJson(json, c, MonitorProfileSourceName(chosen.source),
+                              MonitorProfileSourceName(chosen.refusedSource),
+                              chosen.source == MonitorProfileSource::kDefaults ? std::string() : c.path);
 }
 
 std::string MonitorHeading(const ChosenMonitor& chosen) {

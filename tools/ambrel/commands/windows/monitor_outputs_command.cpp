@@ -57,7 +57,7 @@ int RunMonitorOutputs(int argc, char** argv, int first) {
             out.EndObject();
         }
         out.EndArray();
-        WriteErrorField(out, "", "");
+        WriteErrorJson(out, {});
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
         return kExitSuccess;

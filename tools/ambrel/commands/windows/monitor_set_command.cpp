@@ -65,16 +65,7 @@ std::vector<std::string> Notes(const ChosenMonitor& chosen, const OutputRamp* ra
     const std::string refusal = MonitorRefusalText(chosen);
     if (!refusal.empty()) notes.push_back(refusal);
     if (ramp != nullptr) {
-        if (ramp->panelWhite) {
-            notes.push_back("no white from " + std::to_string(ramp->requestedKelvin) +
-                            " K to the monitor's own lies inside its primaries: its own white is kept");
-        } else if (ramp->movedIntoTriangle) {
-            notes.push_back("the white of " + std::to_string(ramp->requestedKelvin) +
-                            " K lies outside the monitor's primaries; " + std::to_string(ramp->kelvin) +
-                            " K is the nearest inside");
-        }
-        const std::string cooler = CoolerThanOutputText(chosen.characterisation, ramp->requestedKelvin);
-        if (!cooler.empty()) notes.push_back(cooler);
+        for (const std::string& note : RampNotes(chosen.characterisation, *ramp, "monitor")) notes.push_back(note);
     }
     return notes;
 }
@@ -171,7 +162,7 @@ int RunMonitorSet(int argc, char** argv, int first) {
             out.EndObject();
         }
         out.EndArray();
-        WriteErrorField(out, failure.empty() ? "" : "write", failure);
+        WriteErrorJson(out, {failure.empty() ? "" : "write", failure});
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {
@@ -231,7 +222,7 @@ int RunMonitorReset(int argc, char** argv, int first) {
             out.EndObject();
         }
         out.EndArray();
-        WriteErrorField(out, failure.empty() ? "" : "write", failure);
+        WriteErrorJson(out, {failure.empty() ? "" : "write", failure});
         out.EndObject();
         std::fputs(out.Text().c_str(), stdout);
     } else {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/json_writer.h"
 #include "commands/windows/command_report.h"
 #include "commands/windows/session_run_loop.h"
 #include "commands/windows/windows_commands.h"
@@ -13,6 +12,7 @@
 #include "platform/win32/program_paths.h"
 #include "platform/win32/session_window.h"
 #include "run/run_config.h"
+#include "run/run_config_file.h"
 #include "run/run_options.h"
 #include "run/schedule_report.h"
 
@@ -94,13 +94,8 @@ SessionRunOptions LoadOptions(const CommandLine& line) {
             throw UsageError("configuration file '" + path + "' cannot be read: " + why);
         }
         if (hasConfig) {
-            config.name = path;
-            config.folder = FolderOf(path);
-            ConfigError mistake;
-            const std::string text(bytes.begin(), bytes.end());
-            if (!ParseRunConfig(text, SessionConfigKeys(), &config.entries, &mistake)) {
-                throw ConfigFileError(path + ":" + std::to_string(mistake.line) + ": " + mistake.message);
-            }
+            config = ParseRunConfigFile(path, FolderOf(path), std::string(bytes.begin(), bytes.end()),
+                                        SessionConfigKeys());
             for (const ConfigEntry& e : config.entries) {
                 const std::string where = path + ":" + std::to_string(e.line);
                 if (e.key == "hotkey") hotkeyText = e.value, hotkeyWhere = where;
@@ -135,18 +130,6 @@ SessionRunOptions LoadOptions(const CommandLine& line) {
     return options;
 }
 
-void PrintConfigError(const CommandLine& line, const std::string& message) {
-    if (line.Has("--json")) {
-        JsonWriter out;
-        out.BeginObject();
-        out.String("command", "run");
-        WriteErrorField(out, "usage", message);
-        out.EndObject();
-        std::fputs(out.Text().c_str(), stdout);
-    }
-    std::fprintf(stderr, "%s\n", message.c_str());
-}
-
 }  // namespace
 
 int RunSessionRun(int argc, char** argv, int first) {
@@ -160,7 +143,7 @@ int RunSessionRun(int argc, char** argv, int first) {
     try {
         options = LoadOptions(line);
     } catch (const ConfigFileError& e) {
-        PrintConfigError(line, e.what());
+        PrintRunConfigError(line.Has("--json"), e.what());
         return kExitUsage;
     }
     if (options.run.print) {

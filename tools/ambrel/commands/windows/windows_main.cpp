@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/json_writer.h"
+#include "cli/error_json.h"
 #include "commands/windows/command_report.h"
 #include "commands/windows/windows_commands.h"
 #include "platform/win32/program_paths.h"
@@ -49,23 +49,6 @@ const Command kCommands[] = {
     {"version", RunVersion},
 };
 
-bool AsksForJson(int argc, char** argv) {
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) return false;
-        if (std::strcmp(argv[i], "--json") == 0) return true;
-    }
-    return false;
-}
-
-void PrintErrorJson(const char* command, const char* kind, const std::string& message) {
-    ambrel_tool::JsonWriter out;
-    out.BeginObject();
-    out.String("command", command);
-    ambrel_tool::WriteErrorField(out, kind, message);
-    out.EndObject();
-    std::fputs(out.Text().c_str(), stdout);
-}
-
 }  // namespace
 
 int main() {
@@ -98,11 +81,11 @@ int main() {
     try {
         return command->run(count, argv, 2);
     } catch (const ambrel_tool::UsageError& e) {
-        if (AsksForJson(count, argv)) PrintErrorJson(command->name, "usage", e.what());
+        if (ambrel_tool::AsksForJson(count, argv)) ambrel_tool::PrintErrorDocument(command->name, "usage", e.what());
         std::fprintf(stderr, "ambrel %s: %s (see 'ambrel %s --help')\n", command->name, e.what(), command->name);
         return ambrel_tool::kExitUsage;
     } catch (const std::exception& e) {
-        if (AsksForJson(count, argv)) PrintErrorJson(command->name, "failed", e.what());
+        if (ambrel_tool::AsksForJson(count, argv)) ambrel_tool::PrintErrorDocument(command->name, "failed", e.what());
         std::fprintf(stderr, "ambrel %s: %s\n", command->name, e.what());
         return ambrel_tool::kExitFailed;
     }
