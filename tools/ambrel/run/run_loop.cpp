@@ -920,8 +920,8 @@ bool RunLoop::DrainDisplay(bool* changed) {
     wayland->Dispatch(&changes);
     for (const ambrel_platform::WaylandChange& c : changes) {
         if (c.kind == ambrel_platform::WaylandChangeKind::kGammaFailed) {
-            Say(TerminalText(c.output) + ": the compositor took its gamma control back (" + TerminalText(c.reason) +
-                ")");
+            // The reason says what the compositor did ("withdrew the gamma control (...)").
+            Say(TerminalText(c.output) + ": " + TerminalText(c.reason));
         }
         *changed = *changed || c.kind != ambrel_platform::WaylandChangeKind::kConnectionLost;
     }
