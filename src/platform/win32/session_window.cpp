@@ -75,15 +75,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         case WM_DISPLAYCHANGE: w->events.push_back(SessionEvent::kDisplayChange); return 0;
         case WM_POWERBROADCAST:
             if (wparam == PBT_APMRESUMEAUTOMATIC) w->events.push_back(SessionEvent::kResume);
-            if (wparam == PBT_POWERSETTINGCHANGE && lparam != 0) {
-                const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lparam);
-                // 1: on (0 off, 2 dimmed).
-                if (IsEqualGUID(setting->PowerSetting, GUID_CONSOLE_DISPLAY_STATE) &&
-                    setting->DataLength >= sizeof(DWORD) &&
-                    *reinterpret_cast<const DWORD*>(setting->Data) == 1) {
-                    w->events.push_back(SessionEvent::kDisplayOn);
-                }
-            }
+            // The one setting registered is the console display's state. Its
+            // lParam is not read: any process of the session may post this
+            // message with an address that is no setting's, and applying the
+            // ramps again when the display goes off or dims does no harm.
+            if (wparam == PBT_POWERSETTINGCHANGE) w->events.push_back(SessionEvent::kDisplayOn);
             return TRUE;
         case WM_WTSSESSION_CHANGE:
             if (wparam == WTS_SESSION_UNLOCK) w->events.push_back(SessionEvent::kUnlock);

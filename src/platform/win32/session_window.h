@@ -29,7 +29,7 @@ enum class SessionEvent {
     kDisplayChange,  // WM_DISPLAYCHANGE
     kResume,         // WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC
     kUnlock,         // WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK
-    kDisplayOn,      // GUID_CONSOLE_DISPLAY_STATE turned on
+    kDisplayOn,      // GUID_CONSOLE_DISPLAY_STATE changed (on, and also off or dimmed)
     kHotkey,
     kPauseHour,      // the tray's menu
     kPauseMorning,
