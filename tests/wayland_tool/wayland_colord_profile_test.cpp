@@ -301,14 +301,15 @@ TEST_F(WaylandColordProfile, SetSolvesOnTheDisplaysDefaultProfile) {
 
 // A default the tool cannot read is named with the reason, the defaults
 // stand in, and the listing still succeeds: a file gone after it was
-// registered.
+// registered, and a profile colord holds without a file at all.
 TEST_F(WaylandColordProfile, AnUnreadableDefaultIsRefusedAndTheDefaultsStandIn) {
     struct Case {
         const char* what;
         bool withFile;
         const char* origin;  // what the refusal's origin names
         const char* reason;  // what its reason says
-    } cases[] = {{"file gone", true, "measured-panel.icc'", "No such file or directory"}};
+    } cases[] = {{"file gone", true, "measured-panel.icc'", "No such file or directory"},
+                 {"no file", false, "(id 'icc-fileless')", "colord holds it without a file"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.withFile) {

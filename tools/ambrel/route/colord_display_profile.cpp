@@ -17,8 +17,18 @@ void ColordDisplayProfiles::Fill(ScreenOutput* output) {
     std::vector<std::string> profiles;
     if (!colord_.DeviceProfiles(device, &profiles, &why) || profiles.empty()) return;
     std::string file;
-    if (!colord_.ProfileFilename(profiles.front(), &file, &why) || file.empty()) return;
-    output->iccProfileOrigin = "the default profile of " + output->name + "'s display in colord, '" + file + "'";
+    if (!colord_.ProfileFilename(profiles.front(), &file, &why)) return;
+    const std::string origin = "the default profile of " + output->name + "'s display in colord";
+    if (file.empty()) {
+        // The user chose it, so the defaults do not stand in for it unsaid.
+        std::string id;
+        output->iccProfileOrigin = colord_.ProfileId(profiles.front(), &id, &why) && !id.empty()
+                                       ? origin + " (id '" + id + "')"
+                                       : origin;
+        output->iccProfileProblem = "colord holds it without a file";
+        return;
+    }
+    output->iccProfileOrigin = origin + ", '" + file + "'";
     output->iccProfileFile = file;
     std::vector<uint8_t> bytes;
     if (ReadProfileFile(file, &bytes, &why)) {

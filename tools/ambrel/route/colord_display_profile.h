@@ -14,8 +14,8 @@ public:
     // device in colord (the device found by the output's connector and, where
     // the compositor gives it, serial), with where it came from; a device
     // without a default, colord not running or no device leaves it without
-    // one. A default whose file cannot be read is the output's problem, said
-    // beside the defaults that stand in.
+    // one. A default whose file cannot be read, or that colord holds without
+    // a file, is the output's problem, said beside the defaults that stand in.
     void Fill(ScreenOutput* output);
 
 private:
