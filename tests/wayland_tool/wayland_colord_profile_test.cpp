@@ -237,15 +237,20 @@ protected:
     void TearDown() override { sd_bus_flush_close_unref(bus_); }
 
     // The measured panel's profile, written to a file, registered and made
-    // DP-1's default; its path.
+    // DP-1's default; its path. The maker's profile of the panel is added
+    // after it (colord puts the last profile added first), so that only the
+    // default puts the measured one ahead.
     std::string MakeMeasuredProfileDefault() {
         const std::string file = colord_.At("measured-panel.icc");
         ambrel_test::WriteFile(file, MeasuredProfile());
-        const ColordAnswer profile =
-            CreateObject(bus_, "CreateProfile", "icc-measured-panel", {{"Filename", file}});
-        EXPECT_EQ(profile.error, "") << colord_.Log();
-        EXPECT_TRUE(CallDevice(bus_, device_, "AddProfile", "so", "hard", profile.path)) << colord_.Log();
-        EXPECT_TRUE(CallDevice(bus_, device_, "MakeProfileDefault", "o", nullptr, profile.path)) << colord_.Log();
+        const std::string maker = colord_.At("maker-panel.icc");
+        ambrel_test::WriteFile(maker, ambrel_test::MakerProfileBytes());
+        const ColordAnswer measured = CreateObject(bus_, "CreateProfile", "icc-measured-panel", {{"Filename", file}});
+        const ColordAnswer other = CreateObject(bus_, "CreateProfile", "icc-maker-panel", {{"Filename", maker}});
+        EXPECT_EQ(measured.error + other.error, "") << colord_.Log();
+        EXPECT_TRUE(CallDevice(bus_, device_, "AddProfile", "so", "hard", measured.path)) << colord_.Log();
+        EXPECT_TRUE(CallDevice(bus_, device_, "AddProfile", "so", "hard", other.path)) << colord_.Log();
+        EXPECT_TRUE(CallDevice(bus_, device_, "MakeProfileDefault", "o", nullptr, measured.path)) << colord_.Log();
         return file;
     }
 
