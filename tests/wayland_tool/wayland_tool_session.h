@@ -1,7 +1,8 @@
 // The built ambrel on a compositor of the test's own: the test compositor on
 // a thread of this process, WAYLAND_DISPLAY naming it in its own runtime
-// folder, DISPLAY unset, both D-Bus addresses pointing at nothing (no colord,
-// no mutter is asked), and every other folder the tool may write private.
+// folder, DISPLAY unset, both D-Bus addresses pointing at nothing unless a
+// test starts a bus of its own (no colord, no mutter is asked otherwise), and
+// every other folder the tool may write private.
 #pragma once
 
 #include <gtest/gtest.h>
