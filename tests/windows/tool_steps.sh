@@ -40,9 +40,27 @@ expect_rc outputs.1 0
 expect_out outputs.1 '"name":"\\\\.\\DISPLAY1","gammaSize":256,"primary":true'
 expect_out outputs.1 '"source":"device-context"'
 expect_out outputs.1 '"vcgt":true'
-# Wine lists the dummy screen as one monitor whatever outputs are lit
-# (its RandR path fakes a provider and takes no second dummy output), so
-# two monitors are the fake GDI's case.
+# A second output lit: a new process lists two monitors, the primary first;
+# switched off again, a new process lists one. (Wine keeps one ramp for the
+# whole X screen, so which monitor gets which ramp is the fake GDI's case.)
+# Wine's desktop process takes the screen's change from its RandR event, so
+# a new process asks again for a few seconds.
+monitors_after_change() {
+    local name="$1" want="$2" tries
+    for tries in $(seq 20); do
+        tool_run "$name" outputs --json
+        expect_rc "$name" 0
+        [ "$(monitors_listed "$name")" = "$want" ] && return 0
+        sleep 0.5
+    done
+    tool_fails "$name" "not $want monitors listed within 10 s"
+}
+"$x_screen" light DUMMY1
+monitors_after_change outputs.2 2
+expect_out outputs.2 '"name":"\\\\.\\DISPLAY1","gammaSize":256,"primary":true'
+expect_out outputs.2 '"name":"\\\\.\\DISPLAY2","gammaSize":256,"primary":false'
+"$x_screen" darken DUMMY1
+monitors_after_change outputs.3 1
 echo "windows: ambrel.exe outputs after ${SECONDS} s"
 
 # The range limit: no GdiIcmGammaRange in a new prefix, so 2000 K is fitted
