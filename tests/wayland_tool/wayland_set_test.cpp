@@ -90,6 +90,10 @@ TEST(WaylandSet, JsonKeepsStandardOutputOneDocument) {
     ToolProcess set({"set", "3400", "--json"});
     ASSERT_TRUE(Eventually(kToolDeadline, [&] { return Holding(set, true) || !set.Running(); }));
     ASSERT_TRUE(Holding(set, true)) << set.Out() << set.Err();
+    // The document is there to read while the ramps are held, not only at the end.
+    EXPECT_TRUE(Eventually(std::chrono::seconds(2),
+                           [&] { return set.Out().find("\"command\":\"set\"") != std::string::npos; }))
+        << set.Out();
     set.Signal(SIGTERM);
     ASSERT_EQ(set.Wait(), 0) << set.Err();
     const JsonValue doc = ambrel_cli_test::ParseJson(set.Out());

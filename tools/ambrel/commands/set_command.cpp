@@ -192,6 +192,8 @@ int HoldRamps(ScreenConnection& connection, const OutputSelection& selection, bo
     // With --json standard output holds the document alone.
     FILE* say = json ? stderr : stdout;
     PrintLine(say, "the compositor keeps these ramps while ambrel runs; Ctrl-C or SIGTERM puts the calibration back");
+    // What was said of the writes is read while the ramps are held, not at the end.
+    std::fflush(stdout);
     std::fflush(say);
     std::string why;
     const bool signalled = HoldUntilSignalled(connection, &why);
