@@ -151,10 +151,10 @@ bool ScreenConnection::ReadX(Screen* screen, std::string* why) {
 }
 
 bool ScreenConnection::ReadWayland(Screen* screen, std::string* why) {
-    // The sizes come with the controls; a control is the output's while we
-    // hold it, so set and run keep theirs from here on.
-    // An output not kept is not asked for at all (a name not yet known is,
-    // and given back below).
+    // The sizes come with the controls, and a control is the output's while
+    // we hold it, so set and run keep theirs from here on. An output not
+    // kept is not asked for at all (one whose name is not known yet is, and
+    // is given back below).
     if (kind_ == SessionKind::kWlroots) wayland_->AskControlsOnlyOf(keptNames_);
     if (kind_ == SessionKind::kWlroots && withoutControls_.empty() && !wayland_->TakeGammaControls(why)) {
         *why = Lost("the outputs' gamma controls could not be had");
