@@ -750,6 +750,39 @@ TEST_F(ColordRouteTest, RunTakesTheDefaultTheUserChoosesWhileItRuns) {
     }
 }
 
+// A default the user chooses while run's first write still waits for the
+// CRTC: that write fails (the default changed meanwhile), and the choice is
+// then taken as any later one is, instead of the output being left on it
+// with the run's own characterisation forgotten.
+TEST_F(ColordRouteTest, RunTakesADefaultChosenDuringItsFirstWrite) {
+    uint16_t table[3][256];
+    ASSERT_FALSE(MakeUserProfileDefault(UserProfile(table)).empty());
+    const int size = int(Crtc().plane[0].size());
+    const std::string reading = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
+    ambrel_x11_test::RunningTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T23:00:00Z",
+                                      "--temperatures", "6500:3400", "--fade", "0"});
+    // The reading profile's file is written before it is registered and
+    // waited for on the CRTC: the choice lands inside that write.
+    ASSERT_TRUE(Eventually([&] { return access(reading.c_str(), F_OK) == 0; }, std::chrono::seconds(8)))
+        << run.Err();
+    uint16_t chosenTable[3][256];
+    const std::string name = "chosen-display.icc";
+    ASSERT_FALSE(MakeUserProfileDefault(UserProfile(chosenTable, kChosenColorants, {0.94, 1.0, 0.86},
+                                                    ambrel_test::Sig("mntr")),
+                                        name)
+                     .empty());
+    const std::string said = "DUMMY0: the display's default profile is now " + session->IccFolder() + "/" + name +
+                             " (chosen by the user); it characterises DUMMY0 from now on";
+    const Gamma want = ExpectedRamp(chosenTable, GainsOn(kChosenColorants, 3400), 1.0, size);
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<std::string> now = DeviceProfiles();
+        return run.Err().find(said) != std::string::npos && !now.empty() && Filename(now[0]) == reading &&
+               Farthest(Crtc(), want) <= kTolerance;
+    }, std::chrono::seconds(10))) << "farthest " << Farthest(Crtc(), want) << "\n" << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(15)), 0) << run.Err();
+}
+
 // Through colord a step is a profile written and made the default: a fade
 // takes one a second, in larger steps, and still ends on time; SIGUSR1 puts
 // the calibration on and takes it off again, and SIGHUP's new night comes

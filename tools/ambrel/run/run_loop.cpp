@@ -367,6 +367,17 @@ bool RunLoop::Write(KeptOutput& o, const Look& look, const ColorRamp& ramp, bool
         o.pendingForce = force;
         return true;
     }
+    // A default the user chose since our last write (the desktop's colour
+    // settings) is the output's calibration from now on: the ramp is solved
+    // on it, not written over it from what was there before. Said and taken
+    // once; the write after it finds none.
+    if (o.plan.route == OutputRoute::kColord && stopSignals_ == 0 && TakeUserDefault(o)) {
+        if (look.mixed) {
+            StartFade(o, start);
+            return true;
+        }
+        return Apply(o, look, true);
+    }
     o.shown = look;
     o.shownComputed = false;
     o.pending = false;
@@ -402,12 +413,15 @@ bool RunLoop::Write(KeptOutput& o, const Look& look, const ColorRamp& ramp, bool
 bool RunLoop::ReadBack() {
     for (KeptOutput& o : kept_) {
         const ScreenOutput& out = o.chosen.output;
-        if (out.gammaSize <= 0 || o.written.size() == 0) continue;
+        if (out.gammaSize <= 0) continue;
+        // Looked for before anything was written too: a user who chose a
+        // default while our first write waited for the CRTC made that write
+        // fail ("changed meanwhile"), and it is the choice that counts.
         if (stopSignals_ == 0 && TakeUserDefault(o)) {
             if (!Apply(o, o.shown, true)) return false;
             continue;
         }
-        if (o.pending) continue;
+        if (o.written.size() == 0 || o.pending) continue;
         std::vector<uint16_t> held[3];
         std::string why;
         // The compositor keeps a wlroots output's ramp for us alone.
