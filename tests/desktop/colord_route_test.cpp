@@ -681,7 +681,8 @@ TEST_F(ColordRouteTest, RunGoesThroughColordOnTheUsersProfileAndGivesItBackAtSto
 // reset after the run was killed.
 TEST_F(ColordRouteTest, RunTakesTheDefaultTheUserChoosesWhileItRuns) {
     uint16_t table[3][256];
-    const std::string first = MakeUserProfileDefault(UserProfile(table));
+    const ambrel_test::IccBytes user = UserProfile(table);
+    const std::string first = MakeUserProfileDefault(user);
     ASSERT_FALSE(first.empty());
     const int size = int(Crtc().plane[0].size());
     const std::string reading = session->IccFolder() + "/ambrel-reading-DUMMY0.icc";
@@ -697,6 +698,10 @@ TEST_F(ColordRouteTest, RunTakesTheDefaultTheUserChoosesWhileItRuns) {
                           Case{"a printer profile", ambrel_test::Sig("prtr"), false, false},
                           Case{"a display profile, the run killed", ambrel_test::Sig("mntr"), true, true}}) {
         SCOPED_TRACE(c.what);
+        // mutter shows the user's profile on the root window some time after
+        // its calibration reached the CRTC: a run started in between would
+        // characterise what the root window showed before.
+        ASSERT_TRUE(Eventually([&] { return x_->RootIccProfile() == std::string(user.begin(), user.end()); }));
         ambrel_x11_test::RunningTool run({"run", "--location", "52.52:13.40", "--at", "2026-12-24T23:00:00Z",
                                           "--temperatures", "6500:3400", "--fade", "0"});
         ASSERT_TRUE(Eventually([&] { return Farthest(Crtc(), before) <= kTolerance; }, std::chrono::seconds(8)))

@@ -196,6 +196,22 @@ void TestDisplay::SetRootIccProfile(const std::string& bytes) const {
     XSync(display_, False);
 }
 
+std::string TestDisplay::RootIccProfile() const {
+    const Atom atom = XInternAtom(display_, "_ICC_PROFILE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string bytes;
+    if (XGetWindowProperty(display_, RootWindow(display_, DefaultScreen(display_)), atom, 0, 1 << 22, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 8) {
+        bytes.assign(reinterpret_cast<const char*>(data), items);
+    }
+    if (data != nullptr) XFree(data);
+    return bytes;
+}
+
 void TestDisplay::SetOutputIccProfile(RROutput output, const std::string& bytes) const {
     const Atom atom = XInternAtom(display_, "_ICC_PROFILE", False);
     if (bytes.empty()) {

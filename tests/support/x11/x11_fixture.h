@@ -55,6 +55,8 @@ public:
     // output; an empty string deletes the property.
     void SetRootIccProfile(const std::string& bytes) const;
     void SetOutputIccProfile(RROutput output, const std::string& bytes) const;
+    // The root window's _ICC_PROFILE as it stands, empty when there is none.
+    std::string RootIccProfile() const;
 
 private:
     Display* display_ = nullptr;
