@@ -11,6 +11,7 @@
 #include "route/colord_display_profile.h"
 #include "route/route_choice.h"
 #include "run/wayland_hold.h"
+#include "screen/characterisation_text.h"
 #include "screen/output_selection.h"
 
 namespace ambrel_tool {
@@ -132,8 +133,7 @@ int RunOutputs(int argc, char** argv, int first) {
         if (!refusal.empty()) PrintLine(stdout, "  note: " + refusal);
         const std::string sharing = SharingText(chosen);
         if (!sharing.empty()) PrintLine(stdout, "  note: " + sharing);
-        PrintLine(stdout, Formatted("  white: x %.6f y %.6f, %d K%s", c.whiteXy.x, c.whiteXy.y, c.whiteKelvin,
-                                    c.whiteKelvinHeld ? " (held at the end of the estimate's 2222..13000 K)" : ""));
+        PrintLine(stdout, WhiteLine(c));
     }
     return kExitSuccess;
 }

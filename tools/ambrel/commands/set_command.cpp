@@ -10,6 +10,8 @@
 #include "commands/commands.h"
 #include "report/context_report.h"
 #include "cli/json_writer.h"
+#include "screen/characterisation_json.h"
+#include "screen/characterisation_text.h"
 #include "screen/output_ramp.h"
 #include "route/output_route.h"
 #include "screen/output_selection.h"
@@ -294,16 +296,7 @@ int RunSet(int argc, char** argv, int first) {
             const OutputRamp& r = computed[i];
             out.BeginObject();
             WriteOutputFieldsJson(out, selection.outputs[i]);
-            out.BeginObject("target");
-            out.Integer("requestedKelvin", r.requestedKelvin);
-            out.Integer("kelvin", r.kelvin);
-            out.Number("x", r.target.x);
-            out.Number("y", r.target.y);
-            out.Bool("movedIntoTriangle", r.movedIntoTriangle);
-            out.Bool("outputWhite", r.panelWhite);
-            out.EndObject();
-            out.Gains("gains", r.gains);
-            out.Bool("coolerThanOutput", r.coolerThanOutput);
+            WriteRampTargetJson(out, r);
             out.StringList("notes", Notes(selection.outputs[i], &r));
             WriteWrittenJson(out, written[i]);
             out.EndObject();
@@ -318,9 +311,8 @@ int RunSet(int argc, char** argv, int first) {
             const OutputRamp& r = computed[i];
             PrintLine(stdout, OutputHeading(selection.outputs[i].output));
             PrintLine(stdout, "  profile: " + ProfileText(selection.outputs[i].characterisation));
-            PrintLine(stdout, Formatted("  target: %d K, x %.6f y %.6f", r.kelvin, r.target.x, r.target.y));
-            PrintLine(stdout, Formatted("  gains (red, green, blue): %.6f  %.6f  %.6f", r.gains.red, r.gains.green,
-                                        r.gains.blue));
+            PrintLine(stdout, TargetLine(r));
+            PrintLine(stdout, GainsLine(r));
             PrintOutputOutcome(Notes(selection.outputs[i], &r), written[i]);
         }
     }

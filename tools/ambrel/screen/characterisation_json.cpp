@@ -29,4 +29,17 @@ void WriteCharacterisationJson(JsonWriter& json, const OutputCharacterisation& c
     json.EndObject();
 }
 
+void WriteRampTargetJson(JsonWriter& json, const OutputRamp& r) {
+    json.BeginObject("target");
+    json.Integer("requestedKelvin", r.requestedKelvin);
+    json.Integer("kelvin", r.kelvin);
+    json.Number("x", r.target.x);
+    json.Number("y", r.target.y);
+    json.Bool("movedIntoTriangle", r.movedIntoTriangle);
+    json.Bool("outputWhite", r.panelWhite);
+    json.EndObject();
+    json.Gains("gains", r.gains);
+    json.Bool("coolerThanOutput", r.coolerThanOutput);
+}
+
 }  // namespace ambrel_tool

@@ -8,6 +8,7 @@
 #include "commands/windows/command_report.h"
 #include "commands/windows/monitor_choice.h"
 #include "commands/windows/windows_commands.h"
+#include "screen/characterisation_text.h"
 
 namespace ambrel_tool {
 namespace {
@@ -71,8 +72,7 @@ int RunMonitorOutputs(int argc, char** argv, int first) {
         PrintLine(stdout, "  profile: " + MonitorProfileText(m));
         const std::string refusal = MonitorRefusalText(m);
         if (!refusal.empty()) PrintLine(stdout, "  note: " + refusal);
-        PrintLine(stdout, Formatted("  white: x %.6f y %.6f, %d K%s", c.whiteXy.x, c.whiteXy.y, c.whiteKelvin,
-                                    c.whiteKelvinHeld ? " (held at the end of the estimate's 2222..13000 K)" : ""));
+        PrintLine(stdout, WhiteLine(c));
     }
     return kExitSuccess;
 }

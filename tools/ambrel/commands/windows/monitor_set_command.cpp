@@ -15,6 +15,8 @@
 #include "commands/windows/monitor_writes.h"
 #include "commands/windows/range_limit.h"
 #include "commands/windows/windows_commands.h"
+#include "screen/characterisation_json.h"
+#include "screen/characterisation_text.h"
 #include "screen/output_ramp.h"
 
 namespace ambrel_tool {
@@ -146,16 +148,7 @@ int RunMonitorSet(int argc, char** argv, int first) {
             const OutputRamp& r = computed[i];
             out.BeginObject();
             WriteMonitorFieldsJson(out, monitors[i]);
-            out.BeginObject("target");
-            out.Integer("requestedKelvin", r.requestedKelvin);
-            out.Integer("kelvin", r.kelvin);
-            out.Number("x", r.target.x);
-            out.Number("y", r.target.y);
-            out.Bool("movedIntoTriangle", r.movedIntoTriangle);
-            out.Bool("outputWhite", r.panelWhite);
-            out.EndObject();
-            out.Gains("gains", r.gains);
-            out.Bool("coolerThanOutput", r.coolerThanOutput);
+            WriteRampTargetJson(out, r);
             WriteRangeFitJson(out, fits[i]);
             out.StringList("notes", Notes(monitors[i], &r));
             WriteWrittenJson(out, written[i]);
@@ -171,9 +164,8 @@ int RunMonitorSet(int argc, char** argv, int first) {
             const OutputRamp& r = computed[i];
             PrintLine(stdout, MonitorHeading(monitors[i]));
             PrintLine(stdout, "  profile: " + MonitorProfileText(monitors[i]));
-            PrintLine(stdout, Formatted("  target: %d K, x %.6f y %.6f", r.kelvin, r.target.x, r.target.y));
-            PrintLine(stdout, Formatted("  gains (red, green, blue): %.6f  %.6f  %.6f", r.gains.red, r.gains.green,
-                                        r.gains.blue));
+            PrintLine(stdout, TargetLine(r));
+            PrintLine(stdout, GainsLine(r));
             PrintOutcome(Notes(monitors[i], &r), written[i]);
         }
         if (!rangeLine.empty()) PrintLine(stdout, "note: " + rangeLine);
