@@ -138,6 +138,19 @@ bool CheckCrtcIndices(const Resources& resources, std::string* why) {
     return true;
 }
 
+// GetResources, read and checked as every caller needs it.
+bool GetResources(sd_bus* bus, Resources* resources, std::string* why) {
+    BusError error;
+    BusMessage reply;
+    int r = sd_bus_call_method(bus, kService, kPath, kInterface, "GetResources", &error.e, &reply.m, "");
+    if (r >= 0) r = ReadResources(reply.m, resources);
+    if (r < 0) {
+        *why = "mutter does not give its outputs (" + DescribeBusFailure(error, r) + ")";
+        return false;
+    }
+    return CheckCrtcIndices(*resources, why);
+}
+
 }  // namespace
 
 MutterDisplayConfig::~MutterDisplayConfig() { sd_bus_flush_close_unref(bus_); }
@@ -175,23 +188,14 @@ bool MutterDisplayConfig::ListMonitorNames(std::vector<MutterMonitor>* monitors,
 bool MutterDisplayConfig::List(bool withGamma, std::vector<MutterMonitor>* monitors,
                                std::string* why) {
     for (int attempt = 0; attempt < kListingAttempts; ++attempt) {
-        BusError error;
-        BusMessage reply;
         Resources resources;
-        int r = sd_bus_call_method(bus_, kService, kPath, kInterface, "GetResources", &error.e,
-                                   &reply.m, "");
-        if (r >= 0) r = ReadResources(reply.m, &resources);
-        if (r < 0) {
-            *why = "mutter does not give its outputs (" + DescribeBusFailure(error, r) + ")";
-            return false;
-        }
-        if (!CheckCrtcIndices(resources, why)) return false;
+        if (!GetResources(bus_, &resources, why)) return false;
 
         BusError stateError;
         BusMessage state;
         uint32_t stateSerial = 0;
         std::map<std::string, MonitorSpec> specs;
-        r = sd_bus_call_method(bus_, kService, kPath, kInterface, "GetCurrentState", &stateError.e,
+        int r = sd_bus_call_method(bus_, kService, kPath, kInterface, "GetCurrentState", &stateError.e,
                                &state.m, "");
         if (r >= 0) r = ReadCurrentState(state.m, &stateSerial, &specs);
         if (r < 0) {
@@ -230,17 +234,8 @@ bool MutterDisplayConfig::List(bool withGamma, std::vector<MutterMonitor>* monit
 
 bool MutterDisplayConfig::FindCrtc(const std::string& output, uint32_t* serial, uint32_t* crtc,
                                    std::string* why) {
-    BusError error;
-    BusMessage reply;
     Resources resources;
-    int r = sd_bus_call_method(bus_, kService, kPath, kInterface, "GetResources", &error.e,
-                               &reply.m, "");
-    if (r >= 0) r = ReadResources(reply.m, &resources);
-    if (r < 0) {
-        *why = "mutter does not give its outputs (" + DescribeBusFailure(error, r) + ")";
-        return false;
-    }
-    if (!CheckCrtcIndices(resources, why)) return false;
+    if (!GetResources(bus_, &resources, why)) return false;
     for (const ResourceOutput& candidate : resources.outputs) {
         if (candidate.name != output || candidate.crtc < 0) continue;
         *serial = resources.serial;
