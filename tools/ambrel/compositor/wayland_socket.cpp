@@ -10,15 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compositor/wayland_wait.h"
+
 namespace ambrel_platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int Remaining(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 std::string Where(const WaylandSocketAddress& address) {
     if (address.display == address.path) return address.path;
@@ -83,7 +80,7 @@ WaylandSocket ConnectWaylandSocket(const WaylandSocketAddress& address, Clock::t
             if (why) *why = "no Wayland compositor at " + Where(address) + ": " + std::strerror(error);
             return WaylandSocket::kUnreached;
         }
-        const int left = Remaining(deadline);
+        const int left = PollTimeoutUntil(deadline);
         if (left == 0) return WaylandSocket::kSilent;
         ::poll(nullptr, 0, left < 10 ? left : 10);
     }

@@ -10,11 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Remaining(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 struct SyncAnswer {
     wl_callback* callback = nullptr;
     bool answered = false;
@@ -64,6 +59,11 @@ WaylandWait ReadOnce(wl_display* display, int timeout) {
 
 }  // namespace
 
+int PollTimeoutUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
 WaylandWait RoundtripBy(wl_display* display, Clock::time_point deadline) {
     if (wl_display_get_error(display) != 0) return WaylandWait::kBroken;
     SyncAnswer answer;
@@ -72,7 +72,7 @@ WaylandWait RoundtripBy(wl_display* display, Clock::time_point deadline) {
     wl_callback_add_listener(answer.callback, &kSyncListener, &answer);
     WaylandWait result = WaylandWait::kAnswered;
     while (!answer.answered) {
-        const int left = Remaining(deadline);
+        const int left = PollTimeoutUntil(deadline);
         if (left == 0) {
             result = WaylandWait::kSilent;
             break;

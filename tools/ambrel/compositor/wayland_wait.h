@@ -19,6 +19,9 @@ enum class WaylandWait {
     kBroken,  // the connection failed (wl_display_get_error says how)
 };
 
+// What poll() may wait, in milliseconds, before the deadline; 0 once it has passed.
+int PollTimeoutUntil(std::chrono::steady_clock::time_point deadline);
+
 // Sends a sync and dispatches events until its answer or the deadline.
 WaylandWait RoundtripBy(wl_display* display, std::chrono::steady_clock::time_point deadline);
 
