@@ -21,7 +21,7 @@ public:
     // The output's calibration, still held: the compositor puts back its own
     // (which knows no profile) only when the control is let go.
     bool Reset(const ChosenOutput& chosen, std::string* note, std::string* why) override;
-    // What was last handed over: the protocol gives nothing back.
+    // Fails: the protocol gives nothing back, so run never reads a wlroots output.
     bool ReadBack(const ScreenOutput& output, std::vector<uint16_t> (&planes)[3], std::string* why) override;
 
 private:

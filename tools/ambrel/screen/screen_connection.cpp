@@ -165,7 +165,6 @@ bool ScreenConnection::ReadWayland(Screen* screen, std::string* why) {
         const bool kept =
             keptNames_.empty() || std::find(keptNames_.begin(), keptNames_.end(), o.name) != keptNames_.end();
         if (kind_ == SessionKind::kWlroots && !kept && o.gamma == ambrel_platform::WaylandGamma::kHeld) {
-            held_.erase(o.global);
             if (!wayland_->Release(o.global, why)) {
                 *why = Lost(("the gamma control of " + o.name + " could not be given back").c_str());
                 return false;
@@ -246,11 +245,7 @@ bool ScreenConnection::WritePlanes(const ScreenOutput& output, const std::vector
             return false;
         }
         case SessionKind::kWlroots:
-            if (wayland_->SetGamma(static_cast<uint32_t>(output.crtc), planes, why)) {
-                HeldPlanes& held = held_[output.crtc];
-                for (int c = 0; c < 3; ++c) held.plane[c] = planes[c];
-                return true;
-            }
+            if (wayland_->SetGamma(static_cast<uint32_t>(output.crtc), planes, why)) return true;
             if (wayland_->lost()) *why = Lost(("the ramp of " + output.name + " was not written").c_str());
             return false;
         case SessionKind::kMutter:
@@ -275,14 +270,9 @@ bool ScreenConnection::ReadGamma(const ScreenOutput& output, std::vector<uint16_
             for (int c = 0; c < 3; ++c) planes[c] = std::move(read.plane[c]);
             return true;
         }
-        case SessionKind::kWlroots: {
-            const auto held = held_.find(output.crtc);
-            if (held != held_.end() && !wayland_->lost()) {
-                for (int c = 0; c < 3; ++c) planes[c] = held->second.plane[c];
-                return true;
-            }
+        case SessionKind::kWlroots:
             *why = wayland_->lost() ? Lost(("the gamma of " + output.name + " cannot be read").c_str())
-                                    : output.name + " holds nothing of ours (the compositor gives no gamma back)";
+                                    : "the compositor gives no gamma of " + output.name + " back";
             return false;
         }
         case SessionKind::kMutter: return mutter_.CrtcGamma(output.name, planes, why);
@@ -294,7 +284,6 @@ bool ScreenConnection::ReadGamma(const ScreenOutput& output, std::vector<uint16_
 
 void ScreenConnection::Release(const ScreenOutput& output) {
     if (kind_ != SessionKind::kWlroots) return;
-    held_.erase(output.crtc);
     // A compositor that went away has restored everything already.
     std::string ignored;
     wayland_->Release(static_cast<uint32_t>(output.crtc), &ignored);

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,8 +87,7 @@ public:
     bool WriteRamp(const ScreenOutput& output, const ColorRamp& ramp, std::string* why);
     // Puts three planes of the output's gamma size on it as they are.
     bool WritePlanes(const ScreenOutput& output, const std::vector<uint16_t> (&planes)[3], std::string* why);
-    // The gamma the output shows now. On a wlroots compositor, which gives
-    // none back, what this connection last put there.
+    // The gamma the output shows now; a wlroots compositor gives none back.
     bool ReadGamma(const ScreenOutput& output, std::vector<uint16_t> (&planes)[3], std::string* why);
     // Lets go of what this connection holds on the output (a wlroots
     // compositor restores its calibration); a no-op elsewhere.
@@ -101,7 +99,6 @@ public:
 
     ambrel_platform::XSession& session() { return session_; }
     ambrel_platform::WaylandDisplay* wayland() { return wayland_.get(); }
-    ambrel_platform::MutterDisplayConfig& mutter() { return mutter_; }
 
 private:
     bool OpenWayland(const std::string& display, std::string* why);
@@ -118,12 +115,6 @@ private:
     std::string waylandName_;
     ambrel_platform::XSession session_;
     std::unique_ptr<ambrel_platform::WaylandDisplay> wayland_;
-    // What each output was last given on a wlroots compositor, which gives
-    // nothing back.
-    struct HeldPlanes {
-        std::vector<uint16_t> plane[3];
-    };
-    std::map<uint64_t, HeldPlanes> held_;
     ProfileLookup lookup_;
     std::string withoutControls_;  // why no control is asked for, else empty
     std::vector<std::string> keptNames_;
