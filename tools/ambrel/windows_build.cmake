@@ -34,7 +34,7 @@ function(ambrel_add_windows_tool_part name folder)
 endfunction()
 
 ambrel_add_windows_tool_part(ambrel_tool_schedule schedule)
-ambrel_add_windows_tool_part(ambrel_tool_cli cli EXCEPT console_capture process_name)
+ambrel_add_windows_tool_part(ambrel_tool_cli cli EXCEPT console_capture lock_file process_name)
 target_compile_options(ambrel_tool_cli PRIVATE -include ${PROJECT_SOURCE_DIR}/src/platform/win32/posix_open_flags.h)
 # Its path_open reaches the UTF-16 open of src/platform/win32.
 target_link_libraries(ambrel_tool_cli PUBLIC ambrel_tool_schedule ambrel_engine ambrel_win32_tool)

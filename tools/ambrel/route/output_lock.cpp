@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "cli/lock_file.h"
 #include "cli/process_name.h"
 #include "cli/user_files.h"
 #include "screen/colord_state.h"
@@ -57,18 +57,8 @@ bool OutputLock::Take(const std::string& output, std::chrono::milliseconds wait,
         return false;
     }
     if (!MakeFolders(path.substr(0, path.rfind('/')), why)) return false;
-    // No following a planted link, and only a file of our own.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        *why = "the lock file " + path + " cannot be opened: " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        ::close(fd);
-        *why = "the lock file " + path + " is not a file of this user's";
-        return false;
-    }
+    const int fd = OpenOwnLockFile(path, why);
+    if (fd < 0) return false;
     const auto deadline = Clock::now() + wait;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

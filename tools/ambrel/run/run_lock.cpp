@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/lock_file.h"
 #include "cli/process_name.h"
 #include "cli/terminal_text.h"
 #include "platform/x11/screen_claim.h"
@@ -40,11 +40,7 @@ std::string DisplayLockName(const std::string& display) {
     // The local server, whichever way it is reached.
     if (host == "unix" || host == "localhost" || host == "127.0.0.1") host.clear();
     std::string name = (host.empty() ? "local" : host) + "-" + number;
-    for (char& c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '-' && c != '.' && c != '_') c = '_';
-    }
-    return name;
+    return LockNamePart(name);
 }
 
 int DisplayScreen(const std::string& display) {
@@ -120,18 +116,8 @@ bool RunLock::Take(const std::string& display, std::string* why) {
 
 bool RunLock::TakeFile(const std::string& display, std::string* why) {
     path_ = RunLockPath(display);
-    // No following a planted link, and only a file of our own.
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        *why = "the lock file " + path_ + " cannot be opened: " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        ::close(fd);
-        *why = "the lock file " + path_ + " is not a file of this user's";
-        return false;
-    }
+    const int fd = OpenOwnLockFile(path_, why);
+    if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         const long pid = std::strtol(ReadSmall(fd, 32).c_str(), nullptr, 10);
@@ -163,18 +149,11 @@ namespace {
 // holds its lock; 0 when none does.
 long LockHolder(const std::string& display) {
     const std::string path = RunLockPath(display);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenHeldLockFile(path);
     if (fd < 0) return 0;
-    struct stat info {};
-    long pid = 0;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            pid = std::strtol(ReadSmall(fd, 32).c_str(), nullptr, 10);
-            if (pid <= 0) pid = 0;
-        }
-    }
+    const long pid = std::strtol(ReadSmall(fd, 32).c_str(), nullptr, 10);
     ::close(fd);
-    return pid;
+    return pid > 0 ? pid : 0;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -13,28 +12,13 @@
 #include <cstring>
 #include <thread>
 
+#include "cli/lock_file.h"
 #include "cli/process_name.h"
 
 namespace ambrel_tool {
 namespace {
 
 constexpr auto kTakeOverWait = std::chrono::seconds(5);
-
-// No following a planted link, and only a file of our own.
-int OpenHoldFile(const std::string& path, std::string* why) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        *why = "the lock file " + path + " cannot be opened: " + std::strerror(errno);
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        ::close(fd);
-        *why = "the lock file " + path + " is not a file of this user's";
-        return -1;
-    }
-    return fd;
-}
 
 WaylandHolder ReadHolder(int fd) {
     char text[64] = {};
@@ -64,27 +48,17 @@ std::string WaylandHoldPath(const std::string& display) {
     if (slash != std::string::npos && name.compare(0, slash, folder) == 0 && slash == folder.size()) {
         name = name.substr(slash + 1);
     }
-    for (char& c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '-' && c != '.' && c != '_') c = '_';
-    }
-    return std::string(runtime) + "/ambrel-wayland-" + name + ".lock";
+    return std::string(runtime) + "/ambrel-wayland-" + LockNamePart(name) + ".lock";
 }
 
 bool FindWaylandHolder(const std::string& display, WaylandHolder* holder) {
     const std::string path = WaylandHoldPath(display);
     if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenHeldLockFile(path);
     if (fd < 0) return false;
-    struct stat info {};
-    bool held = false;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        *holder = ReadHolder(fd);
-        held = holder->pid > 0;
-    }
+    *holder = ReadHolder(fd);
     ::close(fd);
-    return held;
+    return holder->pid > 0;
 }
 
 std::string WaylandHolderText(const WaylandHolder& holder) {
@@ -103,7 +77,7 @@ bool WaylandHold::Take(const std::string& display, const std::string& command, b
                "Wayland display " + display + " lives there";
         return false;
     }
-    const int fd = OpenHoldFile(path_, why);
+    const int fd = OpenOwnLockFile(path_, why);
     if (fd < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + kTakeOverWait;
     bool asked = false;
