@@ -51,18 +51,14 @@ bool HoldUntilSignalled(ScreenConnection& screen, std::string* why) {
     ambrel_platform::WaylandDisplay* wayland = screen.wayland();
     bool signalled = false;
     while (!signalled) {
-        // What came in during the writes waits in the client, not on the socket.
-        if (wayland != nullptr && wayland->changesWaiting()) {
-            std::vector<ambrel_platform::WaylandChange> changes;
-            wayland->Dispatch(&changes);
-            LetGoOfAdded(screen, changes);
-        }
         if (wayland != nullptr && wayland->lost()) {
             *why = wayland->lossReason();
             break;
         }
+        // What came in during the writes waits in the client, not on the socket.
+        const bool waiting = wayland != nullptr && wayland->changesWaiting();
         pollfd fds[2] = {{signals, POLLIN, 0}, {wayland != nullptr ? wayland->fd() : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, -1);
+        const int ready = ::poll(fds, 2, waiting ? 0 : -1);
         if (ready < 0 && errno != EINTR) {
             *why = std::string("waiting for the end of the hold failed: ") + std::strerror(errno);
             break;
@@ -71,14 +67,10 @@ bool HoldUntilSignalled(ScreenConnection& screen, std::string* why) {
             signalfd_siginfo info {};
             signalled = ::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
         }
-        if (wayland != nullptr && fds[1].revents != 0) {
+        if (wayland != nullptr && (waiting || fds[1].revents != 0)) {
             std::vector<ambrel_platform::WaylandChange> changes;
             wayland->Dispatch(&changes);
             LetGoOfAdded(screen, changes);
-            if (wayland->lost()) {
-                *why = wayland->lossReason();
-                break;
-            }
         }
     }
     ::close(signals);
