@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+
+#include "cli/command_line.h"
 
 namespace ambrel_tool {
 
@@ -35,6 +38,20 @@ void PrintErrorDocument(const char* command, const char* kind, const std::string
     WriteErrorJson(out, {kind, message});
     out.EndObject();
     std::fputs(out.Text().c_str(), stdout);
+}
+
+int RunCommandEntry(const char* name, int (*run)(int argc, char** argv, int first), int argc, char** argv) {
+    try {
+        return run(argc, argv, 2);
+    } catch (const UsageError& e) {
+        if (AsksForJson(argc, argv)) PrintErrorDocument(name, "usage", e.what());
+        std::fprintf(stderr, "ambrel %s: %s (see 'ambrel %s --help')\n", name, e.what(), name);
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        if (AsksForJson(argc, argv)) PrintErrorDocument(name, "failed", e.what());
+        std::fprintf(stderr, "ambrel %s: %s\n", name, e.what());
+        return kExitFailed;
+    }
 }
 
 }  // namespace ambrel_tool

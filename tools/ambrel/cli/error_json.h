@@ -23,4 +23,9 @@ bool AsksForJson(int argc, char** argv);
 // {"command": COMMAND (null when empty), "error": {...}} on standard output.
 void PrintErrorDocument(const char* command, const char* kind, const std::string& message);
 
+// Runs a command's entry on argv[2...]: a usage error it throws is said on
+// standard error with exit 2, any other failure with exit 1, each also as
+// the document on standard output where --json is asked for.
+int RunCommandEntry(const char* name, int (*run)(int argc, char** argv, int first), int argc, char** argv);
+
 }  // namespace ambrel_tool

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -127,16 +126,5 @@ int main(int argc, char** argv) {
         return UsageWithoutCommand(ambrel_tool::AsksForJson(count, arguments) || jsonFirst,
                                    "unknown command '" + name + "'");
     }
-    try {
-        return command->run(count, arguments, 2);
-    } catch (const ambrel_tool::UsageError& e) {
-        if (ambrel_tool::AsksForJson(count, arguments)) ambrel_tool::PrintErrorDocument(command->name, "usage", e.what());
-        std::fprintf(stderr, "ambrel %s: %s (see 'ambrel %s --help')\n", command->name, e.what(),
-                     command->name);
-        return ambrel_tool::kExitUsage;
-    } catch (const std::exception& e) {
-        if (ambrel_tool::AsksForJson(count, arguments)) ambrel_tool::PrintErrorDocument(command->name, "failed", e.what());
-        std::fprintf(stderr, "ambrel %s: %s\n", command->name, e.what());
-        return ambrel_tool::kExitFailed;
-    }
+    return ambrel_tool::RunCommandEntry(command->name, command->run, count, arguments);
 }

@@ -2,7 +2,6 @@
 // the Windows desktop's monitors.
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -78,15 +77,5 @@ int main() {
         std::fprintf(stderr, "ambrel: unknown command '%s' (see 'ambrel --help')\n", name.c_str());
         return ambrel_tool::kExitUsage;
     }
-    try {
-        return command->run(count, argv, 2);
-    } catch (const ambrel_tool::UsageError& e) {
-        if (ambrel_tool::AsksForJson(count, argv)) ambrel_tool::PrintErrorDocument(command->name, "usage", e.what());
-        std::fprintf(stderr, "ambrel %s: %s (see 'ambrel %s --help')\n", command->name, e.what(), command->name);
-        return ambrel_tool::kExitUsage;
-    } catch (const std::exception& e) {
-        if (ambrel_tool::AsksForJson(count, argv)) ambrel_tool::PrintErrorDocument(command->name, "failed", e.what());
-        std::fprintf(stderr, "ambrel %s: %s\n", command->name, e.what());
-        return ambrel_tool::kExitFailed;
-    }
+    return ambrel_tool::RunCommandEntry(command->name, command->run, count, argv);
 }
