@@ -135,6 +135,8 @@ bool ColordRoute::TakeUserDefault(const std::string& output, UserDefault* chosen
         colord_.FindDisplayDevice(Identify(output), &device, &why) != ColordLookup::kFound ||
         !colord_.DeviceProfiles(device, &profiles, &why) || profiles.empty() || IsOurs(profiles[0], output)) {
         return false;
+    // Our last write, the usual answer, needs no question of its file.
+    if (profiles[0] == state.profile || IsOurs(profiles[0], output)) return false;
     }
     std::string id, filename;
     if (!colord_.ProfileId(profiles[0], &id, &why) || id.empty() || id == state.previousDefaultId ||
