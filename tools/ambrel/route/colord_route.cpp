@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/x11/gamma_resample.h"
 #include "screen/output_characterisation.h"
 #include "screen/ramp_read_back.h"
 #include "screen/reading_profile.h"
@@ -133,11 +132,11 @@ bool ColordRoute::TakeUserDefault(const std::string& output, UserDefault* chosen
     std::vector<std::string> profiles;
     if (!LoadColordState(output, &state, &why) ||
         colord_.FindDisplayDevice(Identify(output), &device, &why) != ColordLookup::kFound ||
-        !colord_.DeviceProfiles(device, &profiles, &why) || profiles.empty() || IsOurs(profiles[0], output)) {
+        !colord_.DeviceProfiles(device, &profiles, &why) || profiles.empty()) {
         return false;
+    }
     // Our last write, the usual answer, needs no question of its file.
     if (profiles[0] == state.profile || IsOurs(profiles[0], output)) return false;
-    }
     std::string id, filename;
     if (!colord_.ProfileId(profiles[0], &id, &why) || id.empty() || id == state.previousDefaultId ||
         !colord_.ProfileFilename(profiles[0], &filename, &why)) {
@@ -383,10 +382,7 @@ bool ColordRoute::Undo(const std::string& output, const ColorRamp& calibration,
     if (!compositorApplies_) return !randrWrite || randrWrite(calibration, why);
     std::vector<uint16_t> planes[3];
     if (!mutter_.CrtcGamma(output, planes, why)) return false;
-    const int size = static_cast<int>(planes[0].size());
-    for (int c = 0; c < 3; ++c) {
-        ambrel_platform::ResampleGammaPlane(calibration.plane[c], planes[c].data(), size);
-    }
+    FitRampToSize(calibration, static_cast<int>(planes[0].size()), planes);
     return mutter_.SetCrtcGamma(output, planes, why) &&
            CheckArrived(output, calibration, "the calibration", randrReadBack, why);
 }

@@ -25,7 +25,6 @@
 #include "screen/output_choice.h"
 #include "screen/output_selection.h"
 #include "platform/x11/crtc_gamma.h"
-#include "platform/x11/gamma_resample.h"
 #include "icc/icc_profile.h"
 #include "platform/x11/icc_profile_property.h"
 #include "platform/x11/outputs.h"
@@ -147,20 +146,9 @@ bool SamePlanes(const CrtcGammaPlanes& a, const CrtcGammaPlanes& b) {
     return a.plane[0] == b.plane[0] && a.plane[1] == b.plane[1] && a.plane[2] == b.plane[2];
 }
 
-int LargestChange(const ColorRamp& a, const ColorRamp& b) {
-    int largest = 0;
-    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
-        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) largest = std::max(largest, std::abs(a.plane[c][i] - b.plane[c][i]));
-    }
-    return largest;
-}
-
 CrtcGammaPlanes Fitted(const ColorRamp& ramp, int size) {
     CrtcGammaPlanes planes;
-    for (int c = 0; c < 3; ++c) {
-        planes.plane[c].assign(static_cast<size_t>(size), 0);
-        ambrel_platform::ResampleGammaPlane(ramp.plane[c], planes.plane[c].data(), size);
-    }
+    FitRampToSize(ramp, size, planes.plane);
     return planes;
 }
 
@@ -296,7 +284,7 @@ void RunLoop::StartFade(KeptOutput& o, double monotonic) {
         o.fade.fromRamp = RampOf(o, from);
         // The calibration and the locus point of its white differ by a tint:
         // the ramps' own distance sets the steps too.
-        const FadePlan entries = PlanRampFade(options_.fadeSeconds, LargestChange(o.fade.fromRamp, RampOf(o, to)));
+        const FadePlan entries = PlanRampFade(options_.fadeSeconds, LargestRampChange(o.fade.fromRamp, RampOf(o, to)));
         if (entries.steps > o.fade.plan.steps && o.fade.plan.duration <= options_.fadeSeconds) o.fade.plan = entries;
     }
     if (Paced(o)) {

@@ -14,17 +14,6 @@ ColorRamp CalibrationAt(const OutputCharacterisation& output, double brightness)
     return ramp;
 }
 
-ColorRamp MixedRamp(const ColorRamp& from, const ColorRamp& to, double share) {
-    ColorRamp ramp{};
-    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
-        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
-            const double a = from.plane[c][i], b = to.plane[c][i];
-            ramp.plane[c][i] = static_cast<uint16_t>(std::lround(a + (b - a) * share));
-        }
-    }
-    return ramp;
-}
-
 ColorRamp ScheduleRamp(const OutputCharacterisation& output, const ScheduleState& state) {
     if (state.showsCalibration) return CalibrationAt(output, state.brightness);
     const double share = std::max(0.0, std::min(state.calibrationShare, 1.0));

@@ -7,6 +7,7 @@
 #include "ambrel/ambrel.h"
 #include "schedule/schedule.h"
 #include "screen/output_characterisation.h"
+#include "screen/output_ramp.h"  // MixedRamp, which the mixes here use
 
 namespace ambrel_tool {
 
@@ -14,8 +15,5 @@ ColorRamp ScheduleRamp(const OutputCharacterisation& output, const ScheduleState
 
 // The calibration scaled by brightness (a ramp scale, as set's).
 ColorRamp CalibrationAt(const OutputCharacterisation& output, double brightness);
-
-// Each entry from `from` a share of the way to `to`.
-ColorRamp MixedRamp(const ColorRamp& from, const ColorRamp& to, double share);
 
 }  // namespace ambrel_tool

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "colorimetry/calibration_resample.h"
@@ -81,6 +82,25 @@ std::string CoolerThanPanelText(int32_t kelvin, int32_t panelKelvin) {
     if (kelvin <= panelKelvin) return std::string();
     return std::to_string(kelvin) + " K is cooler than this panel's white, " +
            std::to_string(panelKelvin) + " K: the screen gets bluer";
+}
+
+ColorRamp MixedRamp(const ColorRamp& from, const ColorRamp& to, double share) {
+    ColorRamp ramp{};
+    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) {
+            const double a = from.plane[c][i], b = to.plane[c][i];
+            ramp.plane[c][i] = static_cast<uint16_t>(std::lround(a + (b - a) * share));
+        }
+    }
+    return ramp;
+}
+
+int LargestRampChange(const ColorRamp& a, const ColorRamp& b) {
+    int largest = 0;
+    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
+        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) largest = std::max(largest, std::abs(a.plane[c][i] - b.plane[c][i]));
+    }
+    return largest;
 }
 
 }  // namespace ambrel_tool

@@ -38,6 +38,12 @@ OutputRamp ComputeOutputRamp(const OutputCharacterisation& output, int32_t kelvi
 std::string CoolerThanOutputText(const OutputCharacterisation& output, int32_t kelvin);
 std::string CoolerThanPanelText(int32_t kelvin, int32_t panelKelvin);
 
+// Each entry from `from` a share of the way to `to`, rounded.
+ColorRamp MixedRamp(const ColorRamp& from, const ColorRamp& to, double share);
+
+// The largest difference of an entry between two ramps (of 65535).
+int LargestRampChange(const ColorRamp& a, const ColorRamp& b);
+
 // What set says of a ramp: its white kept, moved inside the primaries or
 // cooler than the panel's; what names the thing ("output", "monitor").
 std::vector<std::string> RampNotes(const OutputCharacterisation& output, const OutputRamp& ramp, const char* what);

@@ -14,6 +14,10 @@ namespace ambrel_tool {
 
 inline constexpr int kReadBackTolerance = 2;
 
+// The ramp as planes of size entries, as a route puts it on an output of
+// that gamma size and as a read-back is compared with it.
+void FitRampToSize(const ColorRamp& ramp, int size, std::vector<uint16_t> (&planes)[3]);
+
 // The largest difference of an entry from the ramp fitted to the planes'
 // size; -1 when there is nothing to compare (no entries, or planes of
 // different sizes).

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <vector>
 
 #include "compositor/wayland_display.h"
 #include "cli/terminal_text.h"
 #include "icc/icc_profile.h"
 #include "platform/x11/crtc_gamma.h"
-#include "platform/x11/gamma_resample.h"
 #include "platform/x11/icc_profile_property.h"
 #include "platform/x11/outputs.h"
+#include "screen/ramp_read_back.h"
 
 namespace ambrel_tool {
 namespace {
@@ -26,13 +25,6 @@ std::string Environment(const char* name) {
 }
 
 // What the ramps of the display's CRTCs resample to.
-void FitPlanes(const ColorRamp& ramp, int size, std::vector<uint16_t> (&planes)[3]) {
-    for (int c = 0; c < 3; ++c) {
-        planes[c].assign(static_cast<size_t>(size), 0);
-        ambrel_platform::ResampleGammaPlane(ramp.plane[c], planes[c].data(), size);
-    }
-}
-
 }  // namespace
 
 ScreenConnection::ScreenConnection(SessionChoice choice) : choice_(choice) {}
@@ -228,7 +220,7 @@ bool ScreenConnection::WriteRamp(const ScreenOutput& output, const ColorRamp& ra
         return false;
     }
     std::vector<uint16_t> planes[3];
-    FitPlanes(ramp, output.gammaSize, planes);
+    FitRampToSize(ramp, output.gammaSize, planes);
     return WritePlanes(output, planes, why);
 }
 
@@ -274,7 +266,6 @@ bool ScreenConnection::ReadGamma(const ScreenOutput& output, std::vector<uint16_
             *why = wayland_->lost() ? Lost(("the gamma of " + output.name + " cannot be read").c_str())
                                     : "the compositor gives no gamma of " + output.name + " back";
             return false;
-        }
         case SessionKind::kMutter: return mutter_.CrtcGamma(output.name, planes, why);
         case SessionKind::kWaylandBare: break;
     }

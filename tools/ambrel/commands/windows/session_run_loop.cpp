@@ -53,15 +53,7 @@ struct Fade {
     std::vector<ColorRamp> from, to;
 };
 
-int LargestChange(const ColorRamp& a, const ColorRamp& b) {
-    int largest = 0;
-    for (int c = 0; c < AMBREL_RAMP_PLANES; ++c) {
-        for (int i = 0; i < AMBREL_RAMP_LEVELS; ++i) largest = std::max(largest, std::abs(a.plane[c][i] - b.plane[c][i]));
-    }
-    return largest;
-}
-
-bool SameRamp(const ColorRamp& a, const ColorRamp& b) { return LargestChange(a, b) == 0; }
+bool SameRamp(const ColorRamp& a, const ColorRamp& b) { return LargestRampChange(a, b) == 0; }
 
 class SessionRun {
 public:
@@ -142,7 +134,7 @@ void SessionRun::FadeTo(const std::vector<ColorRamp>& to, double seconds) {
     int largest = 0;
     for (size_t i = 0; i < kept_.size(); ++i) {
         fade_.from.push_back(kept_[i].shown);
-        largest = std::max(largest, LargestChange(kept_[i].shown, to[i]));
+        largest = std::max(largest, LargestRampChange(kept_[i].shown, to[i]));
     }
     fade_.to = to;
     fade_.plan = PlanRampFade(seconds, largest);
