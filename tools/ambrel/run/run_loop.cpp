@@ -179,8 +179,8 @@ private:
     std::string GoneText() const;
     bool DrainDisplay(bool* changed);
     int DisplayDescriptor();
-    bool ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why);
     bool Reconcile(bool first, std::string* why);
+    bool NamesWaylandOutputs(const Screen& screen, std::string* why) const;
     Look Target(const KeptOutput& o) const;
     ColorRamp RampOf(const KeptOutput& o, const Look& look) const;
     bool Write(KeptOutput& o, const Look& look, const ColorRamp& ramp, bool force);
@@ -232,22 +232,6 @@ private:
     bool published_ = false;
     bool reportedStatus_ = false;
 };
-
-bool RunLoop::ReadProfiles(const RunOptions& options, std::vector<ProfileOption>* profiles, std::string* why) {
-    profiles->clear();
-    for (const RunProfileOption& p : options.profiles) {
-        ProfileOption read;
-        read.output = p.output;
-        read.path = p.path;
-        std::string reason;
-        if (!ReadProfileOption(&read, &reason)) {
-            *why = "the profile for " + p.output + " cannot be read: " + reason;
-            return false;
-        }
-        profiles->push_back(read);
-    }
-    return true;
-}
 
 Look RunLoop::Target(const KeptOutput& o) const {
     const double white = static_cast<double>(o.chosen.characterisation.whiteKelvin);
@@ -656,6 +640,7 @@ bool RunLoop::Reconcile(bool first, std::string* why) {
         if (screen_.lost()) *why = GoneText();
         return false;
     }
+    if (first && screen_.kind() != SessionKind::kX11 && !NamesWaylandOutputs(screen, why)) return false;
     const double monotonic = Now(CLOCK_MONOTONIC);
     rootProfile_ = screen.rootProfile;
     const int root = RootProfileOutput(screen);
@@ -811,7 +796,7 @@ void RunLoop::Reload(double monotonic) {
         return;
     }
     std::vector<ProfileOption> profiles;
-    if (!ReadProfiles(reloaded, &profiles, &why)) {
+    if (!ReadRunProfiles(reloaded.profiles, &profiles, &why)) {
         Say("SIGHUP: the configuration is not used: " + why);
         return;
     }
@@ -858,7 +843,7 @@ bool RunLoop::Start(std::string* why) {
     } else if (!reason.empty()) {
         Say(reason);
     }
-    if (!ReadProfiles(options_, &profiles_, why)) return false;
+    if (!ReadRunProfiles(options_.profiles, &profiles_, why)) return false;
     // A named output must be one of the screen's, lit or not.
     const std::vector<ambrel_platform::RandrOutput> all = ambrel_platform::ListOutputs(screen_.session());
     for (const std::string& name : options_.outputs) {
@@ -880,7 +865,7 @@ bool RunLoop::Start(std::string* why) {
 
 // A Wayland compositor restores its outputs itself when we let go (wlroots)
 // or keeps colord's default (mutter): nothing is read or kept for a crash.
-// An --output names an output of the compositor's, as it names them now.
+// The --output names are checked on the first reconcile's outputs.
 bool RunLoop::StartOnWayland(std::string* why) {
     if (screen_.kind() == SessionKind::kWaylandBare) {
         *why = "no route reaches the " + screen_.DisplayText() + " yet: " + screen_.missing();
@@ -888,10 +873,11 @@ bool RunLoop::StartOnWayland(std::string* why) {
     }
     // An earlier set holding a wlroots compositor's ramps gives way to the run.
     if (!waylandHold_.Take(screen_.name(), "run", true, why)) return false;
-    if (!ReadProfiles(options_, &profiles_, why)) return false;
-    Screen screen;
-    screen_.KeepControlsOf(options_.outputs);
-    if (!screen_.ReadScreen(&screen, why)) return false;
+    return ReadRunProfiles(options_.profiles, &profiles_, why);
+}
+
+// An --output names an output of the compositor's, as it names them now.
+bool RunLoop::NamesWaylandOutputs(const Screen& screen, std::string* why) const {
     for (const std::string& name : options_.outputs) {
         if (FindOutput(screen, name) >= 0) continue;
         std::string names;

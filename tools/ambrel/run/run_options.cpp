@@ -187,4 +187,21 @@ RunOptions ResolveRunOptions(const CommandLine& line, const RunConfigFile* confi
     return options;
 }
 
+bool ReadRunProfiles(const std::vector<RunProfileOption>& given, std::vector<ProfileOption>* profiles,
+                     std::string* why) {
+    profiles->clear();
+    for (const RunProfileOption& p : given) {
+        ProfileOption read;
+        read.output = p.output;
+        read.path = p.path;
+        std::string reason;
+        if (!ReadProfileOption(&read, &reason)) {
+            *why = "the profile for " + p.output + " cannot be read: " + reason;
+            return false;
+        }
+        profiles->push_back(read);
+    }
+    return true;
+}
+
 }  // namespace ambrel_tool

@@ -12,6 +12,7 @@
 #include "route/via_choice.h"
 #include "run/run_config.h"
 #include "schedule/schedule.h"
+#include "screen/output_characterisation.h"
 
 namespace ambrel_tool {
 
@@ -25,6 +26,11 @@ struct RunProfileOption {
     std::string output;
     std::string path;  // a path relative to the configuration file is taken from its folder
 };
+
+// The run's profile files read and checked for their outputs; false with
+// "the profile for NAME cannot be read: ..." at the first that cannot be.
+bool ReadRunProfiles(const std::vector<RunProfileOption>& given, std::vector<ProfileOption>* profiles,
+                     std::string* why);
 
 struct RunOptions {
     ScheduleSettings schedule;

@@ -347,16 +347,7 @@ void SessionRun::OnEvent(SessionEvent event) {
 }
 
 bool SessionRun::Start(std::string* why) {
-    for (const RunProfileOption& p : options_.run.profiles) {
-        ProfileOption option;
-        option.output = p.output;
-        option.path = p.path;
-        if (!ReadProfileOption(&option, why)) {
-            *why = "the profile for " + p.output + " cannot be read: " + *why;
-            return false;
-        }
-        profiles_.push_back(option);
-    }
+    if (!ReadRunProfiles(options_.run.profiles, &profiles_, why)) return false;
     if (!Characterise(&kept_, why)) return false;
     for (KeptMonitor& m : kept_) {
         // A ramp not read is a ramp that could not be put back.
