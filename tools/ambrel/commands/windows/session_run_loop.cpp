@@ -70,7 +70,8 @@ private:
     bool Characterise(std::vector<KeptMonitor>* kept, std::string* why) const;
     bool Set(KeptMonitor& m, const ColorRamp& ramp, std::string* why);
     void FadeTo(const std::vector<ColorRamp>& to, double seconds);
-    void Track(bool force);
+    void FadeToTargets();
+    void Track();
     void Reapply(const char* reason);
     void Retry();
     void Poll();
@@ -142,14 +143,21 @@ void SessionRun::FadeTo(const std::vector<ColorRamp>& to, double seconds) {
     fade_.active = true;
 }
 
-// Puts the fade's due step, or each monitor's target where it moved (force:
-// every monitor, read back).
-void SessionRun::Track(bool force) {
+// From what each monitor shows to what the schedule (or a pause) asks now.
+void SessionRun::FadeToTargets() {
+    std::vector<ColorRamp> to;
+    const double at = Instant();
+    for (const KeptMonitor& m : kept_) to.push_back(Target(m, at));
+    FadeTo(to, options_.run.fadeSeconds);
+}
+
+// Puts the fade's due step, or each monitor's target where it moved.
+void SessionRun::Track() {
     const double now = ambrel_platform::MonotonicSeconds();
     if (fade_.active) {
         int due = fade_.step;
         while (due < fade_.plan.steps && FadeStepTime(fade_.plan, due + 1) <= now - fade_.start) ++due;
-        if (due == fade_.step && !force) return;
+        if (due == fade_.step) return;
         fade_.step = due;
         const double share = due == 0 ? 0.0 : FadeStepFraction(fade_.plan, due);
         for (size_t i = 0; i < kept_.size(); ++i) {
@@ -164,7 +172,7 @@ void SessionRun::Track(bool force) {
     std::string failure;
     for (KeptMonitor& m : kept_) {
         const ColorRamp target = Target(m, instant);
-        if (!force && m.shownKnown && SameRamp(target, m.shown)) continue;
+        if (m.shownKnown && SameRamp(target, m.shown)) continue;
         std::string why;
         if (!Set(m, target, &why)) failure += (failure.empty() ? "" : "; ") + why;
     }
@@ -285,12 +293,6 @@ void SessionRun::Stop(bool fade) {
 
 void SessionRun::OnEvent(SessionEvent event) {
     const double instant = Instant();
-    const auto changeTo = [this]() {
-        std::vector<ColorRamp> to;
-        const double at = Instant();
-        for (const KeptMonitor& m : kept_) to.push_back(Target(m, at));
-        FadeTo(to, options_.run.fadeSeconds);
-    };
     switch (event) {
         case SessionEvent::kTimeout: break;
         case SessionEvent::kDisplayChange:
@@ -302,11 +304,11 @@ void SessionRun::OnEvent(SessionEvent event) {
         case SessionEvent::kDisplayOn: Reapply("the display came on"); break;
         case SessionEvent::kHotkey:
             pausedUntil_ = Paused(instant) ? -kForever : kForever;
-            changeTo();
+            FadeToTargets();
             break;
         case SessionEvent::kPauseHour:
             pausedUntil_ = instant + 3600.0;
-            changeTo();
+            FadeToTargets();
             break;
         case SessionEvent::kPauseMorning: {
             pausedUntil_ = kForever;
@@ -316,12 +318,12 @@ void SessionRun::OnEvent(SessionEvent event) {
                     break;
                 }
             }
-            changeTo();
+            FadeToTargets();
             break;
         }
         case SessionEvent::kResumeSchedule:
             pausedUntil_ = -kForever;
-            changeTo();
+            FadeToTargets();
             break;
         case SessionEvent::kReload: {
             SessionRunOptions reloaded;
@@ -337,7 +339,7 @@ void SessionRun::OnEvent(SessionEvent event) {
             startInstant_ = at;
             startMonotonic_ = ambrel_platform::MonotonicSeconds();
             Say("the configuration read again");
-            changeTo();
+            FadeToTargets();
             break;
         }
         case SessionEvent::kQuit:
@@ -405,14 +407,9 @@ int SessionRun::Run() {
         }
     }
     if (options_.pollSeconds > 0.0) nextPoll_ = ambrel_platform::MonotonicSeconds() + options_.pollSeconds;
-    {
-        std::vector<ColorRamp> to;
-        const double at = Instant();
-        for (const KeptMonitor& m : kept_) to.push_back(Target(m, at));
-        FadeTo(to, options_.run.fadeSeconds);
-    }
+    FadeToTargets();
     while (!ended_) {
-        Track(false);
+        Track();
         Retry();
         if (options_.pollSeconds > 0.0 && !fade_.active) Poll();
         if (stopping_ && !fade_.active) break;
